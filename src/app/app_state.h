@@ -1,0 +1,48 @@
+#pragma once
+// The process-wide state, set up before any window opens and kept until the process ends.
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+#include <vector>
+
+#include "app/clock.h"
+#include "app/format_time.h"
+#include "app/operation_log.h"
+#include "app/region_catalogue.h"
+#include "app/settings.h"
+
+namespace cheyu {
+
+class AppState {
+ public:
+  AppState(Settings settings, const Clock& clock, const TimeLocale& locale);
+  ~AppState();  // joins every worker still running
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  const Settings& settings() const { return settings_; }
+  const Clock& clock() const { return clock_; }
+  OperationLog& log() { return log_; }
+
+  // The site table: empty until the region fill has built it.
+  SiteTable Sites() const;
+  void SetSites(SiteTable sites);
+
+  // Starts a worker owned by this state; it is joined when the state ends.
+  template <class F>
+  void StartWorker(F&& f) {
+    std::lock_guard lock(workersMutex_);
+    workers_.emplace_back(std::forward<F>(f));
+  }
+
+ private:
+  Settings settings_;
+  const Clock& clock_;
+  OperationLog log_;
+  mutable std::shared_mutex sitesMutex_;
+  SiteTable sites_;
+  std::mutex workersMutex_;
+  std::vector<std::jthread> workers_;
+};
+
+}  // namespace cheyu

@@ -1,0 +1,18 @@
+#include "app/clock.h"
+
+#include <ctime>
+
+namespace cheyu {
+
+LocalDateTime SystemClock::Now() const {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+#ifdef _WIN32
+  if (localtime_s(&tm, &now) != 0) return {};
+#else
+  if (!localtime_r(&now, &tm)) return {};
+#endif
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, true};
+}
+
+}  // namespace cheyu

@@ -1,0 +1,41 @@
+#pragma once
+// The operation log: GBK text shown in the log box, emptied when it passes the cap.
+#include <mutex>
+
+#include "app/clock.h"
+#include "app/format_time.h"
+#include "net/text.h"
+
+namespace cheyu {
+
+class OperationLog {
+ public:
+  static constexpr size_t kCapBytes = 20000;
+
+  // Told of every change, in order, while the log's lock is held: keep it short
+  // (the GUI queues the change to its thread).
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void Cleared() = 0;
+    virtual void Appended(const Text& line) = 0;
+  };
+
+  OperationLog(const Clock& clock, const TimeLocale& locale);
+
+  // Appends text + CR LF, stamped "hh:mm:ss >>> " with `withTime`. Empties the log first
+  // when it holds more than the cap.
+  void WriteLog(const Text& text, bool withTime = true);
+
+  Text Contents() const;
+  void SetObserver(Observer* observer);
+
+ private:
+  const Clock& clock_;
+  const TimeLocale& locale_;
+  mutable std::mutex mutex_;
+  Text text_;
+  Observer* observer_ = nullptr;
+};
+
+}  // namespace cheyu

@@ -1,0 +1,30 @@
+#pragma once
+// The marker a running copy holds so that a second copy in the same session can see it.
+#include <string>
+
+namespace cheyu {
+
+class InstanceMarker {
+ public:
+  enum class State { Acquired, HeldByOther, Unavailable };
+
+  InstanceMarker() = default;
+  ~InstanceMarker();
+  InstanceMarker(const InstanceMarker&) = delete;
+  InstanceMarker& operator=(const InstanceMarker&) = delete;
+
+  // Looks for the marker `name` (UTF-8) and takes it when no copy holds it.
+  State Acquire(const std::string& name);
+  // Gives the marker up (the self-update does this before it starts the new copy).
+  void Release();
+  bool Held() const;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
+}  // namespace cheyu

@@ -1,0 +1,40 @@
+// Windows: the named event, looked up in the session's namespace.
+#include <windows.h>
+
+#include "platform/instance_marker.h"
+
+namespace cheyu {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring w(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), n);
+  return w;
+}
+
+}  // namespace
+
+InstanceMarker::~InstanceMarker() { Release(); }
+
+InstanceMarker::State InstanceMarker::Acquire(const std::string& name) {
+  Release();
+  std::wstring wide = Wide(name);
+  if (HANDLE existing = OpenEventW(EVENT_ALL_ACCESS, FALSE, wide.c_str())) {
+    CloseHandle(existing);
+    return State::HeldByOther;
+  }
+  handle_ = CreateEventW(nullptr, FALSE, FALSE, wide.c_str());
+  return handle_ ? State::Acquired : State::Unavailable;
+}
+
+void InstanceMarker::Release() {
+  if (handle_) {
+    CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+  }
+}
+
+bool InstanceMarker::Held() const { return handle_ != nullptr; }
+
+}  // namespace cheyu

@@ -1,0 +1,36 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace cheyu {
+namespace {
+
+TEST(Settings, DefaultsAndOverrides) {
+  std::map<std::string, std::string> env;
+  auto get = [&](const char* n) -> const char* {
+    auto it = env.find(n);
+    return it == env.end() ? nullptr : it->second.c_str();
+  };
+  Settings d = ReadSettings(get);
+  EXPECT_EQ(d.sites.size(), 53u);
+  EXPECT_EQ(d.sites[0], "https://bj.122.gov.cn");
+  EXPECT_TRUE(d.account.empty());
+
+  env = {{"CHEYU_INFO_BASE", "http://127.0.0.1:1"},
+         {"CHEYU_QUERY_ENDPOINT", "http://127.0.0.1:2/q"},
+         {"CHEYU_SITES", "http://127.0.0.1:3"},
+         {"CHEYU_ACCOUNT", "acc"},
+         {"CHEYU_ACCOUNT_SECRET", "sec"}};
+  Settings s = ReadSettings(get);
+  EXPECT_EQ(s.infoServiceBase, "http://127.0.0.1:1");
+  EXPECT_EQ(s.queryEndpoint, "http://127.0.0.1:2/q");
+  EXPECT_EQ(s.sites.size(), 53u);
+  EXPECT_EQ(s.sites[7], "http://127.0.0.1:3");  // stays http
+  EXPECT_EQ(s.account, "acc");
+  EXPECT_EQ(s.accountSecret, "sec");
+}
+
+}  // namespace
+}  // namespace cheyu

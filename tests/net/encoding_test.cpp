@@ -1,0 +1,80 @@
+#include "net/encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace cheyu {
+namespace {
+
+struct UrlCase {
+  std::string input;
+  bool keepSafe;
+  bool asUtf8;
+  std::string expected;
+};
+
+TEST(UrlEncode, WorkedExamplesAndEdges) {
+  const std::string jing = "\xBE\xA9";  // 京 in GBK
+  const UrlCase cases[] = {
+      {jing + "A12345", true, true, "%E4%BA%ACA12345"},
+      {jing + "A", true, true, "%E4%BA%ACA"},
+      {"abc", false, false, "%61%62%63"},
+      {"a b/c_~*.-", true, false, "a%20b%2Fc%5F%7E%2A.-"},
+      {"", false, false, ""},
+      {"", true, true, ""},
+      {"./0", true, false, ".%2F0"},
+      {jing, true, false, "%BE%A9"},
+      {std::string("\x01\x0F", 2), false, false, "%01%0F"},
+      {"AZaz09", true, false, "AZaz09"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UrlEncode(c.input, c.keepSafe, c.asUtf8), c.expected) << c.input;
+  }
+}
+
+TEST(Conversions, GbkAndUtf8) {
+  struct Case {
+    std::string gbk;
+    std::string utf8;
+  } cases[] = {
+      {"\xCB\xD5" "E", "\xE8\x8B\x8F" "E"},  // 苏E
+      {"\xBE\xA9" "A12345", "京A12345"},
+      {"\xA1\xA1", "\u3000"},
+      {"\x80", "€"},
+      {"plain", "plain"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
+    EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << c.utf8;
+  }
+}
+
+TEST(Conversions, WhatGbkCannotHoldBecomesQuestionMark) {
+  EXPECT_EQ(Utf8ToGbk("a😀b"), "a?b");
+  EXPECT_EQ(Utf8ToGbk("\xEA\xB0\x80"), "?");  // Hangul: not in GBK
+  // Malformed UTF-8 still gives a text.
+  EXPECT_FALSE(Utf8ToGbk("\xFF\xFE" "x").empty());
+  EXPECT_EQ(Utf8ToGbk("\xFF" "x").back(), 'x');
+  // A byte-order mark is a character like any other; GBK has none, so "?".
+  EXPECT_EQ(Utf8ToGbk("\xEF\xBB\xBF" "a"), "?a");
+}
+
+TEST(Conversions, TextEndsAtFirstNul) {
+  EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab");
+}
+
+TEST(Conversions, Utf16RoundTrip) {
+  EXPECT_EQ(GbkToUtf16("\xBE\xA9" "A"), u"京A");
+  EXPECT_EQ(Utf16ToGbk(u"京A"), "\xBE\xA9" "A");
+  EXPECT_EQ(Utf16ToGbk(u"😀"), "?");
+  // A GBK trail byte in the ASCII range is part of the character, not a letter.
+  EXPECT_EQ(GbkToUtf16("\x81\x40"), u"丂");
+}
+
+TEST(Conversions, GbkLiteralHelper) {
+  EXPECT_EQ("筛选完毕！"_gbk, Utf8ToGbk("筛选完毕！"));
+  EXPECT_EQ(Gbk("京"), "\xBE\xA9");
+}
+
+}  // namespace
+}  // namespace cheyu
