@@ -51,7 +51,9 @@ Text Apply(const Text& pattern, const LocalDateTime& t) {
       i += 2;
       continue;
     }
-    auto starts = [&](const char* p) { return pattern.compare(i, std::char_traits<char>::length(p), p) == 0; };
+    auto starts = [&](const char* p) {
+      return pattern.compare(i, std::char_traits<char>::length(p), p) == 0;
+    };
     if (starts("yyyy")) {
       out += Pad(t.year, 4), i += 4;
     } else if (starts("MM")) {

@@ -25,9 +25,10 @@ Text OperationLog::Contents() const {
   return text_;
 }
 
-void OperationLog::SetObserver(Observer* observer) {
+Text OperationLog::SetObserver(Observer* observer) {
   std::lock_guard lock(mutex_);
   observer_ = observer;
+  return text_;
 }
 
 }  // namespace cheyu

@@ -28,7 +28,9 @@ class OperationLog {
   void WriteLog(const Text& text, bool withTime = true);
 
   Text Contents() const;
-  void SetObserver(Observer* observer);
+  // Sets the observer and returns the text held at that moment, so that the observer
+  // sees every later change exactly once.
+  Text SetObserver(Observer* observer);
 
  private:
   const Clock& clock_;

@@ -9,15 +9,15 @@
 namespace cheyu {
 
 struct Settings {
-  Text infoServiceBase;     // CHEYU_INFO_BASE
-  Text queryEndpoint;       // CHEYU_QUERY_ENDPOINT
-  Text tokenEndpoint;       // CHEYU_TOKEN_ENDPOINT
-  Text account;             // CHEYU_ACCOUNT
-  std::string accountSecret;  // CHEYU_ACCOUNT_SECRET; never logged, shown or written
-  Text releaseUrl;          // CHEYU_RELEASE_URL
+  Text infoServiceBase;          // CHEYU_INFO_BASE
+  Text queryEndpoint;            // CHEYU_QUERY_ENDPOINT
+  Text tokenEndpoint;            // CHEYU_TOKEN_ENDPOINT
+  Text account;                  // CHEYU_ACCOUNT
+  std::string accountSecret;     // CHEYU_ACCOUNT_SECRET; never logged, shown or written
+  Text releaseUrl;               // CHEYU_RELEASE_URL
   std::string releasePublicKey;  // CHEYU_RELEASE_PUBKEY (hex)
-  std::string caBundle;     // CHEYU_CA_BUNDLE: an extra CA file for TLS
-  SiteTable sites;          // CHEYU_SITES, or the built-in addresses made https
+  std::string caBundle;          // CHEYU_CA_BUNDLE: an extra CA file for TLS
+  SiteTable sites;               // CHEYU_SITES, or the built-in addresses made https
 };
 
 // Reads the variables through `getenv` (the process environment when left out).

@@ -73,7 +73,8 @@ TEST_F(LogFixture, ConcurrentWritersKeepLinesWholeAndInThreadOrder) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 2000; ++i) log.WriteLog(std::to_string(t) + ":" + std::to_string(i), false);
+      for (int i = 0; i < 2000; ++i)
+        log.WriteLog(std::to_string(t) + ":" + std::to_string(i), false);
     });
   }
   for (auto& th : threads) th.join();

@@ -19,9 +19,9 @@ TEST(RegionCatalogue, DecodesToTheRegionRows) {
   struct Row {
     size_t index;
     const char* utf8;
-  } expected[] = {{0, "北京-京A"},        {8, "上海-沪A"},  {9, "江苏南京-苏A"},
-                  {25, "浙江嘉兴-浙F"},   {26, "浙江湖州-浙E"}, {41, "广西壮族自治区-桂O"},
-                  {43, "重庆-渝A"},       {52, "新疆-新O"}};
+  } expected[] = {{0, "北京-京A"},      {8, "上海-沪A"},      {9, "江苏南京-苏A"},
+                  {25, "浙江嘉兴-浙F"}, {26, "浙江湖州-浙E"}, {41, "广西壮族自治区-桂O"},
+                  {43, "重庆-渝A"},     {52, "新疆-新O"}};
   for (auto e : expected) EXPECT_EQ(rows[e.index], Gbk(e.utf8)) << e.index;
   for (const auto& r : rows) EXPECT_FALSE(r.empty());
 }
@@ -36,7 +36,9 @@ TEST(Base64Decode, Table) {
       {"TQ==", "M"},
       {"TW Fu", "Man"},
       {"T\r\nW\r\nF u", "Man"},
-      {"TW\xA1\xA1" "Fu", "Man"},
+      {"TW\xA1\xA1"
+       "Fu",
+       "Man"},
       {"", ""},
       {"TWF", "Ma@"},  // short last group without "=": past the end reads as 0
   };

@@ -1,0 +1,42 @@
+// Process start: set-up, the start-up checks, then the main window until it is closed.
+#include <QApplication>
+
+#include "app/app_state.h"
+#include "app/settings.h"
+#include "gui/main_window.h"
+#include "gui/message_boxes.h"
+#include "gui/qt_shell_controls.h"
+#include "gui/qt_text.h"
+#include "gui/test_probe.h"
+#include "platform/instance_marker.h"
+#include "platform/paths.h"
+
+int main(int argc, char** argv) {
+  using namespace cheyu;
+  // Qt WebEngine's sandbox cannot run as root (test machines); a normal user keeps it.
+  if (RunsAsRoot() && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("cheyu");
+  QApplication::setOrganizationName("cheyu");
+
+  // Process-wide set-up, before any window exists.
+  SystemClock clock;
+  QtShellControls shellControls;
+  AppState state(ReadSettings(), clock, UserTimeLocale());
+  TestProbe::InstallFromEnvironment();
+
+  // Start-up check 1: a single copy per session.
+  InstanceMarker marker;
+  if (marker.Acquire("澈屿") == InstanceMarker::State::HeldByOther) {
+    ShowMessage(nullptr, Ui("请勿重复打开！"), Ui("友情提醒:"));
+    return 0;
+  }
+
+  // Start-up check 2: the release check (may end the process here).
+
+  MainWindow window(state, shellControls);
+  window.show();
+  return QApplication::exec();
+}

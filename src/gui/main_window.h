@@ -1,0 +1,105 @@
+#pragma once
+// The main window: header strip, the three working tabs, the notice panel and the log.
+#include <QMainWindow>
+#include <QTimer>
+
+#include "app/app_state.h"
+
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace cheyu {
+
+class LogView;
+class QtShellControls;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  MainWindow(AppState& state, QtShellControls& controls, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  AppState& state() { return state_; }
+
+  // The controls, by the role they play (their object names are the control names).
+  QTabWidget* tabs() const { return tabs_; }
+  QComboBox* regionCombo() const { return regionCombo_; }
+  QComboBox* lineCombo() const { return lineCombo_; }
+  QPushButton* openRegionButton() const { return openRegionButton_; }
+  QPushButton* harvestOverdueButton() const { return harvestOverdueButton_; }
+  QPushButton* harvestSegmentsButton() const { return harvestSegmentsButton_; }
+  QWidget* browserSlot() const { return browserSlot_; }
+  QLineEdit* includeEdit() const { return includeEdit_; }
+  QLineEdit* excludeEdit() const { return excludeEdit_; }
+  QPushButton* filterButton() const { return filterButton_; }
+  QTableView* segmentList() const { return segmentList_; }
+  QPushButton* startQueryButton() const { return startQueryButton_; }
+  QPushButton* stopQueryButton() const { return stopQueryButton_; }
+  QPushButton* exportAvailableButton() const { return exportAvailableButton_; }
+  QLabel* remainingLabel() const { return remainingLabel_; }
+  QLabel* availableLabel() const { return availableLabel_; }
+  QTableView* queryList() const { return queryList_; }
+  QGroupBox* noticePanel() const { return noticePanel_; }
+  QLabel* noticeLabel() const { return noticeLabel_; }
+  QPlainTextEdit* logBox() const { return logBox_; }
+  QMenu* queryMenu() const { return queryMenu_; }
+  QMenu* segmentMenu() const { return segmentMenu_; }
+  QFileDialog* fileDialog();
+  QtShellControls& shellControls() { return shellControls_; }
+
+  // Replaces the browser placeholder of tab 0 with the real view.
+  void SetBrowserWidget(QWidget* browser);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* BuildHeader();
+  QWidget* BuildRegionTab();
+  QWidget* BuildFilterTab();
+  QWidget* BuildQueryTab();
+  QWidget* BuildLogPanel();
+  void BuildNoticePanel(QWidget* over);
+  void BuildMenus();
+  void PlaceNoticePanel();
+  void TrimTick();
+
+  AppState& state_;
+  QtShellControls& shellControls_;
+  QTimer trimTimer_;
+  QTabWidget* tabs_ = nullptr;
+  QComboBox* regionCombo_ = nullptr;
+  QComboBox* lineCombo_ = nullptr;
+  QPushButton* openRegionButton_ = nullptr;
+  QPushButton* harvestOverdueButton_ = nullptr;
+  QPushButton* harvestSegmentsButton_ = nullptr;
+  QWidget* browserSlot_ = nullptr;
+  QLineEdit* includeEdit_ = nullptr;
+  QLineEdit* excludeEdit_ = nullptr;
+  QPushButton* filterButton_ = nullptr;
+  QTableView* segmentList_ = nullptr;
+  QPushButton* startQueryButton_ = nullptr;
+  QPushButton* stopQueryButton_ = nullptr;
+  QPushButton* exportAvailableButton_ = nullptr;
+  QLabel* remainingLabel_ = nullptr;
+  QLabel* availableLabel_ = nullptr;
+  QTableView* queryList_ = nullptr;
+  QGroupBox* noticePanel_ = nullptr;
+  QLabel* noticeLabel_ = nullptr;
+  QPlainTextEdit* logBox_ = nullptr;
+  QMenu* queryMenu_ = nullptr;
+  QMenu* segmentMenu_ = nullptr;
+  QFileDialog* fileDialog_ = nullptr;
+};
+
+}  // namespace cheyu

@@ -1,0 +1,21 @@
+#pragma once
+// Every message box of the program goes through here, so that tests can see and answer them.
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+namespace cheyu {
+
+// Shows a modal box with only an OK button. `parent` null: no owner window.
+void ShowMessage(QWidget* parent, const QString& text, const QString& title,
+                 QMessageBox::Icon icon = QMessageBox::NoIcon);
+
+// A Yes/No question; true for Yes.
+bool AskYesNo(QWidget* parent, const QString& text, const QString& title);
+
+// Test hook: when set, boxes are not shown; the hook gets title and text and answers
+// (true = Yes/OK).
+using MessageBoxHook = std::function<bool(const QString& title, const QString& text)>;
+void SetMessageBoxHook(MessageBoxHook hook);
+
+}  // namespace cheyu

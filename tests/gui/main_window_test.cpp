@@ -1,0 +1,188 @@
+#include "gui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+
+#include "app/fixed_clock.h"
+#include "gui/message_boxes.h"
+#include "gui/qt_shell_controls.h"
+#include "platform/paths.h"
+
+namespace cheyu {
+namespace {
+
+struct MainWindowTest : ::testing::Test {
+  test::FixedClock clock{test::kMarch7};
+  test::FixedLocale locale{true};
+  QtShellControls controls;
+  AppState state{ReadSettings([](const char*) -> const char* { return nullptr; }), clock, locale};
+  std::unique_ptr<MainWindow> window;
+  QStringList boxes;
+  bool answer = false;
+
+  void SetUp() override {
+    SetMessageBoxHook([this](const QString& title, const QString& text) {
+      boxes << title + "|" + text;
+      return answer;
+    });
+    window = std::make_unique<MainWindow>(state, controls);
+    window->show();
+  }
+  void TearDown() override { SetMessageBoxHook({}); }
+
+  template <class W>
+  W* Find(const char* name) {
+    W* w = window->findChild<W*>(QString::fromUtf8(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+};
+
+TEST_F(MainWindowTest, ControlsAtOpen) {
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("澈屿查号软件"));
+  EXPECT_EQ(window->size(), QSize(846, 667));
+  struct Case {
+    const char* name;
+    const char* text;
+  } texts[] = {
+      {"按钮1", "跳转该地区"},
+      {"按钮2", "采集逾期"},
+      {"按钮3", "采集号段"},
+      {"超级按钮_筛选号牌", "筛选号牌"},
+      {"超级按钮_开始查询", "开始查询"},
+      {"超级按钮_停止查询", "停止查询"},
+      {"超级按钮_导出号牌", "导出未选号牌"},
+  };
+  for (auto c : texts) {
+    auto* b = Find<QPushButton>(c.name);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->text(), QString::fromUtf8(c.text)) << c.name;
+  }
+  struct LabelCase {
+    const char* name;
+    const char* text;
+  } labels[] = {
+      {"标签1", "澈屿车牌自编选号查询软件"},
+      {"透明标签10", "包含："},
+      {"透明标签11", "不包含："},
+      {"透明标签5", "剩余查询数："},
+      {"透明标签_剩余", "0"},
+      {"透明标签6", "可用数量："},
+      {"透明标签_可用", "0"},
+      {"透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中"},
+      {"透明标签_公告", ""},
+  };
+  for (auto c : labels) {
+    auto* l = Find<QLabel>(c.name);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->text(), QString::fromUtf8(c.text)) << c.name;
+  }
+  EXPECT_EQ(Find<QLineEdit>("编辑框1")->text(), "8,68,69");
+  EXPECT_EQ(Find<QLineEdit>("编辑框2")->text(), "4,37");
+  for (auto [name, title] : {std::pair{"分组框4", "号牌筛选"},
+                             {"分组框5", "投放号段"},
+                             {"分组框7", "查询是否占用"},
+                             {"分组框1", "公告："},
+                             {"分组框2", "操作日志"}}) {
+    auto* g = Find<QGroupBox>(name);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->title(), QString::fromUtf8(title)) << name;
+  }
+  auto* tabs = Find<QTabWidget>("选择夹2");
+  ASSERT_EQ(tabs->count(), 3);
+  EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("号段采集"));
+  EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("号码过滤"));
+  EXPECT_EQ(tabs->tabText(2), QString::fromUtf8("查号"));
+  EXPECT_NE(window->findChild<QWidget*>(QString::fromUtf8("互联网浏览器1")), nullptr);
+  EXPECT_NE(window->findChild<QWidget*>(QString::fromUtf8("编辑框_日志")), nullptr);
+}
+
+TEST_F(MainWindowTest, ListHeadersAndWidthsBeforeAnyRow) {
+  struct Column {
+    const char* header;
+    int width;
+  };
+  struct Case {
+    const char* list;
+    std::vector<Column> columns;
+  } cases[] = {
+      {"超级列表框1", {{"号段", 200}, {"投放时间", 160}}},
+      {"超级列表框3", {{"Id", 50}, {"号牌", 125}, {"投放日期", 190}}},
+  };
+  for (const auto& c : cases) {
+    auto* view = Find<QTableView>(c.list);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->model()->columnCount(), static_cast<int>(c.columns.size()));
+    EXPECT_EQ(view->model()->rowCount(), 0);
+    for (int i = 0; i < static_cast<int>(c.columns.size()); ++i) {
+      EXPECT_EQ(view->model()->headerData(i, Qt::Horizontal).toString(),
+                QString::fromUtf8(c.columns[i].header));
+      EXPECT_EQ(view->columnWidth(i), c.columns[i].width);
+    }
+  }
+}
+
+TEST_F(MainWindowTest, MenusHoldTheirItems) {
+  auto texts = [](QMenu* m) {
+    QStringList out;
+    for (auto* a : m->actions()) out << a->text();
+    return out.join(",");
+  };
+  EXPECT_EQ(texts(window->queryMenu()),
+            QString::fromUtf8(
+                "全选,反选,删除选中,全部删除,去除重复,导入号码[一行一个],导出失败号码,导出选中"));
+  EXPECT_EQ(texts(window->segmentMenu()), QString::fromUtf8("全选,反选"));
+}
+
+TEST_F(MainWindowTest, RegionFillRunsAtStart) {
+  auto* combo = Find<QComboBox>("组合框1");
+  QTRY_COMPARE(combo->count(), 53);
+  EXPECT_EQ(combo->currentIndex(), 0);
+  EXPECT_EQ(combo->itemText(0), QString::fromUtf8("北京-京A"));
+  EXPECT_EQ(combo->itemText(52), QString::fromUtf8("新疆-新O"));
+  EXPECT_EQ(state.Sites().size(), 53u);
+  EXPECT_TRUE(std::filesystem::is_directory(DataDirectory()));
+}
+
+TEST_F(MainWindowTest, TabClickHidesNoticePanelForGood) {
+  auto* panel = Find<QGroupBox>("分组框1");
+  EXPECT_TRUE(panel->isVisible());
+  auto* bar = window->tabs()->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(window->tabs()->currentIndex(), 1);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+  EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(MainWindowTest, CloseAsksAndNoKeepsTheWindow) {
+  answer = false;
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0], QString::fromUtf8("信息：|您真的要退出软件吗？"));
+  answer = true;
+  EXPECT_TRUE(window->close());
+}
+
+TEST_F(MainWindowTest, LogLinesReachTheBox) {
+  state.log().WriteLog("abc");
+  auto* box = Find<QPlainTextEdit>("编辑框_日志");
+  QTRY_COMPARE(box->toPlainText(), QString("14:05:09 >>> abc"));
+}
+
+}  // namespace
+}  // namespace cheyu
