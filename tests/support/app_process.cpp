@@ -1,0 +1,140 @@
+#include "support/app_process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace cheyu::test {
+namespace fs = std::filesystem;
+
+std::string AppPath() {
+  const char* p = std::getenv("CHEYU_APP");
+  if (!p || !*p) throw std::runtime_error("CHEYU_APP is not set");
+  return p;
+}
+
+std::string ArtifactsDir() {
+  const char* p = std::getenv("CHEYU_ARTIFACTS");
+  std::string dir = p && *p ? p : fs::temp_directory_path().string() + "/cheyu-artifacts";
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string MakeTempDir(const std::string& prefix) {
+  std::string tmpl = fs::temp_directory_path().string() + "/" + prefix + "-XXXXXX";
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  return tmpl;
+}
+
+AppProcess::AppProcess(const std::string& workDir, const std::string& runtimeDir,
+                       std::map<std::string, std::string> env) {
+  probeDir_ = workDir + "/probe";
+  boxLog_ = workDir + "/boxes.txt";
+  fs::create_directories(probeDir_);
+  fs::create_directories(runtimeDir);
+  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  std::map<std::string, std::string> all;
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    auto eq = kv.find('=');
+    if (eq != std::string::npos) all[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  all["CHEYU_TEST_PROBE_DIR"] = probeDir_;
+  all["CHEYU_TEST_BOX_LOG"] = boxLog_;
+  all["XDG_RUNTIME_DIR"] = runtimeDir;
+  for (auto& [k, v] : env) all[k] = v;
+  std::vector<std::string> strings;
+  for (auto& [k, v] : all) strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string path = AppPath();
+  char* argv[] = {path.data(), nullptr};
+  if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    throw std::runtime_error("cannot start " + path);
+  }
+}
+
+AppProcess::~AppProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool AppProcess::WaitReady(std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (fs::exists(probeDir_ + "/ready")) return true;
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool AppProcess::Command(const std::string& command, std::chrono::milliseconds timeout) {
+  fs::remove(probeDir_ + "/done");
+  {
+    std::ofstream tmp(probeDir_ + "/command.tmp");
+    tmp << command;
+  }
+  fs::rename(probeDir_ + "/command.tmp", probeDir_ + "/command");
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (fs::exists(probeDir_ + "/done")) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+nlohmann::json AppProcess::Dump(const std::string& name) {
+  if (!Command("dump " + name)) return {};
+  std::ifstream in(probeDir_ + "/" + name + ".json");
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+int AppProcess::WaitExit(std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return -1;
+}
+
+void AppProcess::Kill(int sig) {
+  if (pid_ > 0) {
+    kill(pid_, sig);
+    if (sig == SIGKILL) {
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+}
+
+std::string AppProcess::Boxes() const {
+  std::ifstream in(boxLog_);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace cheyu::test
