@@ -1,0 +1,118 @@
+#include "candidates/candidate_generation.h"
+
+#include "lists/gbk_text.h"
+#include "net/encoding.h"
+
+namespace cheyu {
+namespace {
+
+constexpr std::size_t kMinimumTemplateCharacters = 6;
+constexpr int kValuesPerSegment = 100;
+
+// Adds one to a digit string in place; false when the value no longer fits its digits.
+bool Increment(Text& digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return true;
+    }
+    digits[i] = '0';
+  }
+  return false;
+}
+
+bool PassesDigitFilter(std::string_view digits, const std::vector<Text>& include,
+                       const std::vector<Text>& exclude) {
+  for (const Text& piece : exclude) {
+    if (ContainsGbk(digits, piece)) return false;
+  }
+  if (include.empty()) return true;
+  for (const Text& piece : include) {
+    if (ContainsGbk(digits, piece)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<Text> SplitDigitGroups(std::string_view text) {
+  std::vector<Text> pieces;
+  if (text.empty()) return pieces;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = text.find(',', start)) != std::string_view::npos;
+       start = comma + 1) {
+    pieces.emplace_back(text.substr(start, comma - start));
+  }
+  if (start < text.size()) pieces.emplace_back(text.substr(start));
+  return pieces;
+}
+
+Text RegionPrefix(std::string_view regionEntry) {
+  std::size_t dash = regionEntry.rfind('-');
+  if (dash == std::string_view::npos) return {};
+  return Text(regionEntry.substr(dash + 1, 2));
+}
+
+std::string_view SegmentTemplate(std::string_view segmentText) {
+  std::size_t end = segmentText.find(" ~");
+  if (end == std::string_view::npos) return {};
+  return segmentText.substr(0, end);
+}
+
+void ExpandSegment(std::string_view segmentText, std::string_view prefix,
+                   const std::vector<Text>& include, const std::vector<Text>& exclude,
+                   std::vector<Text>& plates) {
+  std::string_view pattern = SegmentTemplate(segmentText);
+  std::size_t characters = 0;
+  std::vector<std::size_t> digitOffsets;
+  for (std::size_t pos = 0; pos < pattern.size();) {
+    std::size_t len = CharLength(pattern, pos);
+    if (len == 1 && pattern[pos] >= '0' && pattern[pos] <= '9') digitOffsets.push_back(pos);
+    ++characters;
+    pos += len;
+  }
+  if (characters < kMinimumTemplateCharacters) return;
+
+  // The digit string starts as the digits written (so S keeps its leading zeros) and counts up.
+  Text digits;
+  for (std::size_t offset : digitOffsets) digits.push_back(pattern[offset]);
+  Text plate = Text(prefix).append(pattern);
+  for (int k = 0; k < kValuesPerSegment; ++k) {
+    if (k > 0 && !Increment(digits)) break;
+    if (!PassesDigitFilter(digits, include, exclude)) continue;
+    for (std::size_t i = 0; i < digitOffsets.size(); ++i) {
+      plate[prefix.size() + digitOffsets[i]] = digits[i];
+    }
+    plates.push_back(plate);
+  }
+}
+
+void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
+                  FilterControls& controls) {
+  std::vector<Text> include = SplitDigitGroups(inputs.includeText);
+  std::vector<Text> exclude = SplitDigitGroups(inputs.excludeText);
+  Text prefix = RegionPrefix(inputs.regionEntry);
+  std::vector<Text> plates;
+  // The list may grow while the harvest still appends: read row by row.
+  for (std::size_t r = 0;; ++r) {
+    std::optional<SegmentRow> row = segments.Row(r);
+    if (!row) break;
+    if (!row->checked) continue;
+    plates.clear();
+    ExpandSegment(row->segment, prefix, include, exclude, plates);
+    queries.Append(plates, row->releaseTime, RowNumbering::OneBased);
+  }
+  controls.SetFilterButtonEnabled(true);
+  controls.SwitchTab(2);
+  controls.ShowInformation("筛选完毕！"_gbk, "温馨提示："_gbk);
+}
+
+void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
+                     FilterControls& controls, const WorkerStarter& startWorker) {
+  controls.SetFilterButtonEnabled(false);
+  startWorker([inputs, &segments, &queries, &controls] {
+    FilterWorker(inputs, segments, queries, controls);
+  });
+}
+
+}  // namespace cheyu

@@ -1,0 +1,54 @@
+#pragma once
+// Expansion of ticked segments into candidate plates, kept when their digits hold a wanted group
+// and no unwanted group.
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "candidates/filter_controls.h"
+#include "lists/query_list.h"
+#include "lists/segment_list.h"
+#include "net/text.h"
+
+namespace cheyu {
+
+// The digit groups of 编辑框1 / 编辑框2: the text cut at every ",", pieces untrimmed; a "," at
+// the very end gives no piece, an empty text no list.
+std::vector<Text> SplitDigitGroups(std::string_view text);
+
+// The province character of a region entry such as "北京-京A": the first two bytes after its
+// last "-"; empty without a "-".
+Text RegionPrefix(std::string_view regionEntry);
+
+// The segment text before its first " ~"; empty when it holds none.
+std::string_view SegmentTemplate(std::string_view segmentText);
+
+// The candidate plates of one segment text, in value order, appended to `plates`: 100 values
+// from the number its digits write, each tested on its digit string (exclude before include) and
+// written into the digit positions after `prefix`. Values that need more digits than the template
+// has are skipped. Nothing for a template shorter than six characters.
+void ExpandSegment(std::string_view segmentText, std::string_view prefix,
+                   const std::vector<Text>& include, const std::vector<Text>& exclude,
+                   std::vector<Text>& plates);
+
+// The texts the click reads on the UI thread: 编辑框1, 编辑框2 and the current entry of 组合框1
+// (empty when none is chosen).
+struct FilterInputs {
+  Text includeText;
+  Text excludeText;
+  Text regionEntry;
+};
+
+// FilterWorker: the ticked segment rows, in list order, into query-list rows ("Id" 1-based,
+// column 2 the release time); then the button is enabled again, the "查号" tab shown and
+// "筛选完毕！" reported.
+void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
+                  FilterControls& controls);
+
+// Click on 超级按钮_筛选号牌: disables the button and hands FilterWorker to `startWorker`, which
+// runs it on a new thread and returns at once.
+using WorkerStarter = std::function<void(std::function<void()>)>;
+void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
+                     FilterControls& controls, const WorkerStarter& startWorker);
+
+}  // namespace cheyu

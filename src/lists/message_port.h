@@ -1,0 +1,16 @@
+#pragma once
+// A message box owned by the main window, shown from whichever thread finishes the work. The
+// GUI hands it to the window's thread; tests record it.
+#include "net/text.h"
+
+namespace cheyu {
+
+enum class MessageIcon { Information, Warning };
+
+class MessagePort {
+ public:
+  virtual ~MessagePort() = default;
+  virtual void ShowMessage(const Text& text, const Text& title, MessageIcon icon) = 0;
+};
+
+}  // namespace cheyu

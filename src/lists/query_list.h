@@ -1,0 +1,127 @@
+#pragma once
+// 超级列表框3: the candidate and imported plate numbers with their query results. Thread-safe:
+// the filter, the import and the query workers append and update rows while the UI paints and
+// runs the list commands. The plate cell colours live in the rows, so they follow their rows when
+// rows are deleted.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <shared_mutex>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "lists/compact_text.h"
+#include "lists/list_observer.h"
+#include "lists/row_status.h"
+#include "net/text.h"
+
+namespace cheyu {
+
+// How the "Id" column of appended rows is numbered: the row's 0-based index plus 1 (candidates,
+// de-duplication, renumbering) or the index itself (import).
+enum class RowNumbering { OneBased, ZeroBased };
+
+struct QueryRow {
+  std::uint32_t id = 0;  // column 0 "Id", shown in decimal
+  Text plate;            // column 1 "号牌"
+  Text column2;  // column 2 "投放日期": release date, "由外部导入" or a result text
+  bool checked = false;
+  RowStatus status = RowStatus::None;
+};
+
+// A row as seen inside Visit; the views are valid only during the callback.
+struct QueryRowView {
+  std::uint32_t id;
+  std::string_view plate;
+  std::string_view column2;
+  bool checked;
+  RowStatus status;
+};
+
+class QueryList {
+ public:
+  static constexpr int kColumnCount = 3;
+
+  std::size_t Size() const;
+  std::optional<QueryRow> Row(std::size_t row) const;
+  // The text a column shows; empty for a row or column that does not exist.
+  Text CellText(std::size_t row, int column) const;
+  Text Plate(std::size_t row) const { return CellText(row, 1); }
+  bool Checked(std::size_t row) const;
+  RowStatus Status(std::size_t row) const;
+
+  // Appends one unticked row per plate, each with `column2`, status None and no colour; returns
+  // the index of the first new row. The numbering is applied under the list's lock, so rows
+  // appended by two threads at once still carry their own index.
+  std::size_t Append(std::span<const Text> plates, std::string_view column2,
+                     RowNumbering numbering);
+
+  // Calls `visit` for every row in order while holding the list's shared lock: `visit` must not
+  // call into this list.
+  void Visit(const std::function<void(const QueryRowView&)>& visit) const;
+
+  // Updates of one row; an index past the end is ignored (the row may have been deleted).
+  void SetChecked(std::size_t row, bool checked);
+  void SetStatus(std::size_t row, RowStatus status);
+  void SetColumn2(std::size_t row, std::string_view text);
+  // Every row's status back to None (start of a query run).
+  void ResetStatuses();
+
+  // Colours one cell (a later colour replaces the earlier one). Columns past the last are
+  // ignored.
+  void SetCellColour(std::size_t row, int column, Colour text, Colour background);
+  // Removes every cell colour.
+  void ResetCellColours();
+  // The colour record of a cell, if it has one; a cell without one paints black on the list's own
+  // background.
+  std::optional<CellColour> CellColourAt(std::size_t row, int column) const;
+
+  // The list commands of the popup menu "菜单".
+  void TickAll();       // 全选
+  void InvertTicks();   // 反选
+  void DeleteTicked();  // 删除选中: remaining rows keep ticks, status and colours; Id renumbered
+  void DeleteAll();     // 全部删除: no row and no colour remains
+  void RemoveDuplicates();  // 去除重复
+
+  void AddObserver(ListObserver* observer) { notifier_.AddObserver(observer); }
+  void RemoveObserver(ListObserver* observer) { notifier_.RemoveObserver(observer); }
+
+ private:
+  // 56 bytes per row; column 2 is an index into a table of distinct texts, since a million rows
+  // share a handful of release dates and result texts.
+  struct StoredRow {
+    CompactText plate;
+    std::uint32_t id = 0;
+    std::uint32_t column2 = 0;
+    RowStatus status = RowStatus::None;
+    bool checked = false;
+    std::uint8_t colouredColumns = 0;  // bit c set: colours[c] is a record
+    CellColour colours[kColumnCount];
+  };
+
+  // Distinct column-2 texts; a deque keeps their addresses while it grows.
+  class TextTable {
+   public:
+    std::uint32_t Intern(std::string_view text);
+    std::string_view At(std::uint32_t index) const { return texts_[index]; }
+    void Clear();
+
+   private:
+    std::deque<Text> texts_;
+    std::unordered_map<std::string_view, std::uint32_t> index_;
+  };
+
+  void NotifyAllChanged(std::size_t rows) const;
+
+  mutable std::shared_mutex mutex_;
+  std::vector<StoredRow> rows_;
+  TextTable column2Texts_;
+  bool anyColour_ = false;
+  ListNotifier notifier_;
+};
+
+}  // namespace cheyu
