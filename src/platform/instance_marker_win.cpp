@@ -2,18 +2,9 @@
 #include <windows.h>
 
 #include "platform/instance_marker.h"
+#include "platform/wide_win.h"
 
 namespace cheyu {
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), n);
-  return w;
-}
-
-}  // namespace
 
 InstanceMarker::~InstanceMarker() { Release(); }
 

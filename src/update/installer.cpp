@@ -1,0 +1,72 @@
+#include "update/installer.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/instance_marker.h"
+#include "platform/process.h"
+#include "update/native_path.h"
+#include "update/update_paths.h"
+
+namespace cheyu {
+namespace {
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(NativePath(path), ec));
+}
+
+void Remove(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(NativePath(path), ec);
+}
+
+bool RenameByRule(const std::string& from, const std::string& to) {
+  return RenameRuleAllows(to) && RenameNoReplace(from, to);
+}
+
+}  // namespace
+
+InstallResult InstallRelease(const ReleaseInfo& info, const InstallTarget& target,
+                             InstanceMarker* marker) {
+  InstallResult result;
+  UpdatePaths paths =
+      MakeUpdatePaths(target.runDirectory, info.packageName, info.latestVersion, target.suffix);
+  if (!IsPlainFileNamePart(info.packageName) || !IsPlainFileNamePart(info.latestVersion) ||
+      !CheckPackage(paths.package, info.packageSha256, paths.unpackedName, target.limits)) {
+    Remove(paths.package);
+    result.outcome = InstallOutcome::PackageRefused;
+    return result;
+  }
+
+  // A failed step is skipped and the sequence goes on, as far as it can.
+  bool oldRenamed = RenameByRule(target.executablePath, paths.oldExecutable);
+  UnpackPackage(paths.package, target.runDirectory, target.limits);
+#ifndef _WIN32
+  std::error_code ec;
+  std::filesystem::permissions(NativePath(paths.unpacked),
+                               std::filesystem::perms::owner_exec |
+                                   std::filesystem::perms::group_exec |
+                                   std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add, ec);
+#endif
+  bool newRenamed = RenameByRule(paths.unpacked, paths.newExecutable);
+  Remove(paths.package);
+  if (marker) marker->Release();
+
+  // Only the file just unpacked from the checked package is started, never an older file
+  // that happens to bear the versioned name.
+  if (newRenamed) result.newProcess = StartProgram(paths.newExecutable, target.readyWaitMs);
+  if (result.newProcess > 0) {
+    result.outcome = InstallOutcome::Started;
+    if (Exists(paths.oldExecutable)) {
+      result.cleanupProcess = StartDetachedCleanup(paths.oldExecutable);
+    }
+  } else if (oldRenamed) {
+    // The program stays usable under its former name.
+    RenameNoReplace(paths.oldExecutable, target.executablePath);
+  }
+  return result;
+}
+
+}  // namespace cheyu

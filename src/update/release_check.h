@@ -1,0 +1,57 @@
+#pragma once
+// ReleaseCheck: the second start-up check. It obtains the signed release manifest and, when it
+// names another version than this program's, tells the user and runs the update window.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "update/release_info.h"
+#include "update/transfer.h"
+
+namespace cheyu {
+
+// The user-facing side of the check, implemented by the GUI (and by tests).
+class ReleasePrompt {
+ public:
+  virtual ~ReleasePrompt() = default;
+  // A modal box with an information icon and an OK button; returns when it was confirmed.
+  virtual void ShowUpdateNotice(const Text& text, const Text& title) = 0;
+  // Opens UpdateWindow modally for `info`; returns when the window has closed (after the
+  // installation, or when the user closed it).
+  virtual void RunUpdateWindow(const ReleaseInfo& info) = 0;
+};
+
+struct ReleaseCheckSettings {
+  Text releaseUrl;           // where the manifest is fetched; empty: not configured
+  std::string publicKeyHex;  // the release public key (64 hex digits)
+  std::string caBundle;      // an extra CA file for TLS, or empty
+  TransferLimits limits;
+  std::function<std::int64_t()> now;  // seconds since 1970 (UTC); the system clock when empty
+};
+
+using ReleaseLog = std::function<void(const Text& line)>;
+
+// Fetches and verifies the manifest; on any failure writes one line to `log` and yields
+// nothing.
+std::optional<ReleaseInfo> ObtainReleaseInfo(const ReleaseCheckSettings& settings,
+                                             const ReleaseLog& log);
+
+enum class ReleaseDecision {
+  GoOn,        // no update: start-up goes on to the main window
+  EndProgram,  // an update ran (or was abandoned): end without opening the main window
+};
+
+struct ReleaseCheckResult {
+  ReleaseDecision decision = ReleaseDecision::GoOn;
+  ReleaseInfo info;  // empty when no verified manifest was obtained
+};
+
+// The whole check. Without a verified manifest, or with the version "2.1.3" byte for byte,
+// it goes on. Any other version shows the notice and the update window, then ends the
+// program; so does a version or package name that is no plain file-name part (then without
+// notice or download). Builds without the self-update only obtain the information.
+ReleaseCheckResult ReleaseCheck(const ReleaseCheckSettings& settings, const ReleaseLog& log,
+                                ReleasePrompt& prompt);
+
+}  // namespace cheyu

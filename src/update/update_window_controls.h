@@ -1,0 +1,23 @@
+#pragma once
+// What the update's core writes into UpdateWindow. The GUI queues each call to the window's
+// thread; tests record them.
+#include "net/text.h"
+
+namespace cheyu {
+
+class UpdateWindowControls {
+ public:
+  virtual ~UpdateWindowControls() = default;
+  // 透明标签2 and 透明标签3
+  virtual void SetVersionTexts(const Text& current, const Text& latest) = 0;
+  // 透明标签1
+  virtual void SetProgressText(const Text& text) = 0;
+  // 进度条1, range 0-100; 101 shows it full
+  virtual void SetBarPosition(int position) = 0;
+  // 时钟1: its period in ms, 0 stops it
+  virtual void SetTimerPeriod(int periodMs) = 0;
+  // The update is over: close the window; the program ends with `exitCode`.
+  virtual void EndProgram(int exitCode) = 0;
+};
+
+}  // namespace cheyu

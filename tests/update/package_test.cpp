@@ -1,0 +1,102 @@
+#include "update/package.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "net/encoding.h"
+#include "update/release_package.h"
+
+namespace cheyu {
+namespace {
+
+using test::ZipItem;
+namespace fs = std::filesystem;
+
+TEST(Package, EntriesThatWouldLeaveTheFolderAreRefused) {
+  test::TempDir dir;
+  using K = ZipItem::Kind;
+  struct Case {
+    const char* what;
+    ZipItem item;
+    bool accepted;
+  } cases[] = {
+      {"plain file", {"cheyu", "x"}, true},
+      {"nested file", {"lib/a.txt", "x"}, true},
+      {"folder", {"lib/", "", K::Directory, 0755}, true},
+      {"dot component", {"./a", "x"}, true},
+      {"parent", {"../x", "x"}, false},
+      {"parent inside", {"a/../../x", "x"}, false},
+      {"parent at the end", {"a/..", "x"}, false},
+      {"absolute", {"/x", "x"}, false},
+      {"backslash", {"..\\x", "x"}, false},
+      {"drive", {"c:x", "x"}, false},
+      {"symlink", {"link", "/etc/passwd", K::Symlink, 0777}, false},
+  };
+  for (const Case& c : cases) {
+    std::string zip = dir / "p.zip";
+    test::WriteZip(zip, {{"cheyu", "exe"}, c.item});
+    EXPECT_EQ(ListPackage(zip, {}).ok, c.accepted) << c.what;
+  }
+}
+
+TEST(Package, CapsOnEntriesAndSize) {
+  test::TempDir dir;
+  std::string zip = dir / "p.zip";
+  test::WriteZip(zip, {{"a", std::string(1000, 'a')}, {"b", std::string(1000, 'b')}});
+  EXPECT_TRUE(ListPackage(zip, {2, 2000}).ok);
+  EXPECT_FALSE(ListPackage(zip, {1, 2000}).ok);
+  EXPECT_FALSE(ListPackage(zip, {2, 1999}).ok);
+  EXPECT_FALSE(UnpackPackage(zip, dir.path(), {2, 1999}));
+  EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+TEST(Package, CheckWantsTheDigestAndTheExecutable) {
+  test::TempDir dir;
+  std::string zip = dir / "p.zip";
+  test::WriteZip(zip, {{"cheyu", "exe"}, {"readme.txt", "r"}});
+  std::string sha = test::Sha256Hex(test::ReadFile(zip));
+  EXPECT_EQ(FileSha256(zip), sha);
+  EXPECT_TRUE(CheckPackage(zip, sha, "cheyu", {}));
+  EXPECT_FALSE(CheckPackage(zip, sha, "other", {}));
+  EXPECT_FALSE(CheckPackage(zip, std::string(64, '0'), "cheyu", {}));
+  EXPECT_FALSE(CheckPackage(zip, "", "cheyu", {}));
+  EXPECT_FALSE(CheckPackage(dir / "missing.zip", sha, "cheyu", {}));
+}
+
+TEST(Package, UnpacksNamesAndModesAndReplacesLinks) {
+  test::TempDir dir;
+  std::string zip = dir / "p.zip";
+  std::string gbkName = Gbk("号码.txt");  // a name without the UTF-8 flag, as Windows zips do
+  test::WriteZip(zip, {{"cheyu", "exe", ZipItem::Kind::File, 0755},
+                       {"lib/data.txt", "data"},
+                       {gbkName, "gbk"},
+                       {"victim", "new"}});
+  std::string outside = dir / "outside";
+  test::WriteFile(outside, "keep");
+  fs::create_directory(dir / "run");
+  fs::create_symlink(outside, dir / "run/victim");
+
+  ASSERT_TRUE(UnpackPackage(zip, dir / "run", {}));
+  EXPECT_EQ(test::ReadFile(dir / "run/cheyu"), "exe");
+  EXPECT_NE(fs::status(dir / "run/cheyu").permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(test::ReadFile(dir / "run/lib/data.txt"), "data");
+  EXPECT_EQ(test::ReadFile(dir / "run/号码.txt"), "gbk");
+  EXPECT_EQ(test::ReadFile(outside), "keep");
+  EXPECT_FALSE(fs::is_symlink(dir / "run/victim"));
+  EXPECT_EQ(test::ReadFile(dir / "run/victim"), "new");
+}
+
+TEST(Package, DamagedArchivesAreRefused) {
+  test::TempDir dir;
+  std::string zip = dir / "p.zip";
+  test::WriteZip(zip, {{"cheyu", std::string(4000, 'x')}});
+  std::string bytes = test::ReadFile(zip);
+  test::WriteFile(zip, bytes.substr(0, bytes.size() / 2));
+  EXPECT_FALSE(ListPackage(zip, {}).ok);
+  test::WriteFile(zip, "not a zip");
+  EXPECT_FALSE(ListPackage(zip, {}).ok);
+}
+
+}  // namespace
+}  // namespace cheyu
