@@ -1,0 +1,205 @@
+#include "net/http_request.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "net/curl_share.h"
+#include "net/proxy_list.h"
+#include "net/request_headers.h"
+#include "net/text_ops.h"
+#include "net/url_parts.h"
+
+namespace cheyu {
+namespace {
+
+constexpr const char* kVerbs[] = {"GET",     "POST",   "HEAD",  "PUT",
+                                  "OPTIONS", "DELETE", "TRACE", "CONNECT"};
+constexpr long kMaxRedirects = 20;
+
+std::mutex g_caMutex;
+std::string g_caBundle;
+
+std::string CaBundle() {
+  std::lock_guard lock(g_caMutex);
+  return g_caBundle;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+// What comes back while the transfer runs.
+struct Answer {
+  Bytes body;
+  Text headerBlock;  // of the latest answer only: a new status line starts it afresh
+  bool headersComplete = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<Answer*>(user)->body.append(data, size * count);
+  return size * count;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* answer = static_cast<Answer*>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    answer->headerBlock.clear();
+    answer->headersComplete = false;
+  }
+  answer->headerBlock.append(line);
+  if (line == "\r\n" || line == "\n") answer->headersComplete = true;
+  return size * count;
+}
+
+bool Append(HeaderList& list, const std::string& line) {
+  curl_slist* next = curl_slist_append(list.get(), line.c_str());
+  if (!next) return false;
+  list.release();
+  list.reset(next);
+  return true;
+}
+
+// The header text as curl's list: exactly these lines, plus removals of the defaults curl would
+// add on its own for names the text does not carry.
+bool BuildHeaderList(std::string_view headerText, bool viaProxy, HeaderList& list) {
+  bool has[4] = {};
+  static constexpr std::string_view kDefaults[4] = {"Accept", "Content-Type", "Expect",
+                                                    "Proxy-Connection"};
+  for (std::string_view line : textops::Split(headerText, "\r\n")) {
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) continue;
+    std::string_view name = line.substr(0, colon);
+    for (size_t i = 0; i < 4; ++i) {
+      if (name.size() == kDefaults[i].size() && textops::FindNoCase(name, kDefaults[i]) == 0) {
+        has[i] = true;
+      }
+    }
+    // curl reads "Name:" with nothing after it as "do not send Name"; "Name;" sends it empty.
+    std::string entry(line);
+    if (textops::TrimSpaces(line.substr(colon + 1)).empty()) {
+      entry = std::string(name) + ";";
+    }
+    if (!Append(list, entry)) return false;
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    if (i == 3 && !viaProxy) continue;
+    if (!has[i] && !Append(list, std::string(kDefaults[i]) + ":")) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetHttpCaBundle(const std::string& path) {
+  std::lock_guard lock(g_caMutex);
+  g_caBundle = path;
+}
+
+Bytes HttpRequest(const Text& url, HttpMethod method, const Text& bodyText, CookieText* cookies,
+                  CookieText* returnedCookies, const Text& headers, Text* returnedHeaders,
+                  bool noRedirect, const Bytes& bodyBytes, const Text& proxy, bool mergeCookies,
+                  bool completeHeaders, bool fixHeaderCase) {
+  if (method < 0 || method > 7) method = kHttpGet;
+  const bool secure = textops::LowerGbk(url.substr(0, 8)) == "https://";
+  Text agent = AgentString(headers);
+  agent = agent.substr(0, agent.find_first_of("\r\n"));  // a header value holds no line break
+
+  const Text target = (secure ? "https://" : "http://") + UrlHost(url, false) + ":" +
+                      std::to_string(UrlPort(url)) + UrlPath(url);
+
+  Text headerText = headers;
+  if (completeHeaders) headerText = CompleteHeaders(headerText, url, method);
+  if (fixHeaderCase) headerText = FixHeaderNames(headerText);
+  if (cookies) headerText = AppendCookieLine(headerText, *cookies);
+
+  const Bytes& body = bodyBytes.empty() ? bodyText : bodyBytes;
+
+  Text proxyAddress;
+  if (!proxy.empty()) {
+    // The platform's rule: a plain request is proxied for http only, a secure one for every
+    // scheme the list names.
+    proxyAddress = ProxyForScheme(secure ? proxy : "http=" + proxy, secure ? "https" : "http");
+  }
+
+  curl::EnsureGlobalInit();
+  EasyHandle easy(curl_easy_init());
+  HeaderList list;
+  if (!easy || !BuildHeaderList(headerText, !proxyAddress.empty(), list)) return {};
+  CURL* c = easy.get();
+
+  Answer answer;
+  curl_easy_setopt(c, CURLOPT_URL, target.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &answer);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(c, CURLOPT_PROXY, proxyAddress.c_str());  // "" also ignores *_proxy variables
+
+  std::string caBundle = CaBundle();
+  if (!caBundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caBundle.c_str());
+
+  if (!cookies) {
+    curl_easy_setopt(c, CURLOPT_SHARE, curl::SharedCookieStore());
+    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on, reads no file
+  }
+
+  switch (method) {
+    case kHttpGet:
+      curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+      break;
+    case kHttpHead:
+      curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+      break;
+    case kHttpPost:
+      curl_easy_setopt(c, CURLOPT_POST, 1L);
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+      break;
+    default:
+      curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, kVerbs[method]);
+      if (!body.empty()) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+      }
+      break;
+  }
+
+  CURLcode rc = curl_easy_perform(c);
+  easy.reset();
+  // A URL curl cannot take is a request that could not be opened: the caller's texts stay.
+  if (rc == CURLE_URL_MALFORMAT) return {};
+
+  // An answer whose headers arrived counts even when its body broke off; a failure before that
+  // (no connection, TLS refused, nothing sent back) leaves no answer at all.
+  const bool answered = rc == CURLE_OK || ((rc == CURLE_PARTIAL_FILE || rc == CURLE_RECV_ERROR) &&
+                                           answer.headersComplete);
+  if (!answered) {
+    answer.body.clear();
+    answer.headerBlock.clear();
+  }
+  if (returnedHeaders) *returnedHeaders = answer.headerBlock;
+  CookieText received = ReturnedCookies(answer.headerBlock);
+  if (cookies && mergeCookies) received = MergeCookies(*cookies, received);
+  if (returnedCookies) *returnedCookies = received;
+  return std::move(answer.body);
+}
+
+}  // namespace cheyu

@@ -1,0 +1,156 @@
+#include "net/json_document.h"
+
+#include <gtest/gtest.h>
+
+#include "net/encoding.h"
+
+namespace cheyu {
+namespace {
+
+TEST(JsonDocument, WorkedExample) {
+  JsonDocument doc;
+  ASSERT_TRUE(doc.Parse(R"({"a":{"b":[{"c":"x"},{"c":"y"}],"n":12}})"));
+  const std::pair<std::string, std::string> texts[] = {
+      {"a.n", "12"}, {"a.b[1].c", "y"}, {"a.b[5].c", ""}, {"zz", ""}, {"a.n.q", ""},
+  };
+  for (const auto& [path, text] : texts) EXPECT_EQ(doc.GetText(path), text) << path;
+  EXPECT_EQ(doc.GetText("a.b", true), R"([{"c":"x"},{"c":"y"}])");
+  EXPECT_EQ(doc.MemberCount("a.b"), 2);
+  EXPECT_EQ(doc.MemberCount("a"), 2);
+  EXPECT_EQ(doc.GetDocument("a").GetText("n"), "12");
+  const std::pair<std::string, JsonType> types[] = {
+      {"a", kJsonObject},        {"a.b", kJsonArray},  {"a.n", kJsonNumber},
+      {"a.b[0].c", kJsonString}, {"zz", kJsonNothing},
+  };
+  for (const auto& [path, type] : types) EXPECT_EQ(doc.TypeOf(path), type) << path;
+}
+
+TEST(JsonDocument, ParseRefusesWhatIsNoDocument) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},
+      {"null", false},
+      {"<!DOCTYPE html><html><body>502 Bad Gateway</body></html>", false},
+      {R"({"a":1} trailing)", false},
+      {"[]", true},
+      {"{}", true},
+      {R"("text")", true},
+      {"0", true},
+  };
+  for (const auto& [text, ok] : cases) {
+    JsonDocument doc;
+    EXPECT_EQ(doc.Parse(text), ok) << text;
+    if (!ok) {
+      EXPECT_EQ(doc.GetText("totalCount"), "");
+      EXPECT_EQ(doc.GetText(""), "");
+      EXPECT_EQ(doc.MemberCount(), 0);
+    }
+  }
+  JsonDocument array;
+  ASSERT_TRUE(array.Parse("[]"));
+  EXPECT_EQ(array.MemberCount(""), 0);
+}
+
+TEST(JsonDocument, HarvestPageReading) {
+  JsonDocument page;
+  ASSERT_TRUE(
+      page.Parse(Gbk(R"({"code":200,"data":{"totalCount":0,"content":[],)"
+                     R"("list":{"content":[{"hphm":"苏E12345","n":0,"f":1.5,"big":1e3}]}}})")));
+  page = page.GetDocument("data");
+  EXPECT_EQ(page.GetText("totalCount"), "0");  // zero is a number, not an empty text
+  EXPECT_EQ(page.MemberCount("content"), 0);   // an empty list ends a run
+  JsonDocument list = page.GetDocument("list");
+  EXPECT_EQ(list.GetText("content[0].hphm"), Gbk("苏E12345"));
+  EXPECT_EQ(list.GetText("content[0].f"), "1.5");
+  EXPECT_EQ(list.GetText("content[0].big"), "1000");
+  EXPECT_EQ(list.GetText("content[0].hphm", true), Gbk(R"("苏E12345")"));
+
+  JsonDocument missing = page.GetDocument("nothing.here");
+  EXPECT_EQ(missing.GetText("totalCount"), "");
+  EXPECT_EQ(missing.MemberCount("content"), 0);
+  EXPECT_EQ(missing.TypeOf(""), kJsonNothing);
+}
+
+TEST(JsonDocument, PathsMayStartWithAnIndex) {
+  JsonDocument doc;
+  ASSERT_TRUE(doc.Parse(R"([{"x":"first","m":{"k":1,"j":2}},{"x":"second"}])"));
+  EXPECT_EQ(doc.GetText("[1].x"), "second");
+  EXPECT_EQ(doc.GetDocument("[0]").GetText("x"), "first");
+  EXPECT_EQ(doc.MemberCount("[0].m"), 2);
+  std::vector<Text> names{"stale"};
+  EXPECT_EQ(doc.MemberNames("[0].m", names), 2);
+  EXPECT_EQ(names, (std::vector<Text>{"k", "j"}));
+  EXPECT_EQ(doc.GetText("[x]"), "");
+  EXPECT_EQ(doc.GetText("[0]x"), "");  // a name after an index needs its "."
+}
+
+TEST(JsonDocument, WritingOperations) {
+  JsonDocument doc;
+  doc.SetText("name", Gbk("京A"));
+  doc.SetNumber("n", 12);
+  doc.SetNumber("f", 0.25);
+  doc.SetText("obj", "", true);
+  doc.SetJson("arr", "[1,2,3]");
+  doc.SetText("obj.inner", R"({"q":"\"quoted\"\n"})", true);
+  doc.SetText("missing.step", "ignored");
+  EXPECT_EQ(
+      doc.Stringify(),
+      Gbk(R"({"name":"京A","n":12,"f":0.25,"obj":{"inner":{"q":"\"quoted\"\n"}},"arr":[1,2,3]})"));
+  EXPECT_EQ(doc.GetNumber("f"), 0.25);
+  EXPECT_EQ(doc.GetNumber("name"), 0);
+  EXPECT_EQ(doc.GetJson("arr"), "[1,2,3]");
+  EXPECT_EQ(doc.GetJson("nothing"), "");
+  EXPECT_TRUE(doc.Exists("obj.inner.q"));
+  EXPECT_FALSE(doc.Exists("obj.none"));
+
+  doc.ArrayPush("4", "arr", true);
+  doc.ArrayPush("s", "name");  // not an array: becomes one first
+  doc.ArrayPush("t", "fresh");
+  EXPECT_EQ(doc.GetJson("arr"), "[1,2,3,4]");
+  EXPECT_EQ(doc.GetJson("name"), R"(["s"])");
+  EXPECT_EQ(doc.GetJson("fresh"), R"(["t"])");
+  EXPECT_EQ(doc.ArrayElementText(3, "arr"), "4");
+  EXPECT_EQ(doc.ArrayElementText(9, "arr"), "");
+  EXPECT_EQ(doc.ArrayElementDocument(0, "fresh").Stringify(), R"("t")");
+  doc.RemoveIndexedElement("arr[0]");
+  EXPECT_EQ(doc.GetJson("arr"), "[2,3,4]");
+
+  doc.Reset(kJsonArray);
+  doc.ArrayPush("a");
+  doc.ArrayPush(R"({"k":1})", "", true);
+  doc.SetArrayElement(0, "b");
+  doc.SetArrayElement(2, "null", true);
+  EXPECT_EQ(doc.Stringify(), R"(["b",{"k":1},null])");
+  EXPECT_EQ(doc.ArrayElementText(1, "", true), R"({"k":1})");
+  doc.RemoveArrayElement(0);
+  EXPECT_EQ(doc.Stringify(), R"([{"k":1},null])");
+  EXPECT_EQ(doc.MemberCount(), 2);
+
+  doc.SetRoot("plain");
+  EXPECT_EQ(doc.Stringify(), R"("plain")");
+  doc.SetRoot("not json", true);  // refused: the root stays
+  EXPECT_EQ(doc.Stringify(), R"("plain")");
+  doc.Reset(7);
+  EXPECT_EQ(doc.Stringify(), R"("plain")");
+  doc.Clear();
+  EXPECT_EQ(doc.Stringify(), "{}");
+  EXPECT_EQ(JsonDocument().Stringify(), "{}");
+}
+
+TEST(JsonDocument, HostileNestingIsRefusedNotRecursed) {
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  JsonDocument doc;
+  EXPECT_TRUE(doc.Parse(nested(kJsonDepthLimit)));
+  EXPECT_EQ(doc.TypeOf("[0][0]"), kJsonArray);
+  JsonDocument copy = doc;  // copying and writing stay within the limit
+  EXPECT_EQ(copy.Stringify().size(), static_cast<size_t>(2 * kJsonDepthLimit));
+
+  EXPECT_FALSE(doc.Parse(nested(kJsonDepthLimit + 1)));
+  EXPECT_FALSE(doc.Parse(std::string(1000000, '[')));
+  EXPECT_FALSE(doc.Parse(std::string(500000, '{') + "\"a\":1"));
+  EXPECT_EQ(doc.TypeOf(""), kJsonNothing);
+  // Brackets inside strings are text, not nesting.
+  EXPECT_TRUE(doc.Parse("{\"s\":\"" + std::string(10000, '[') + "\\\"\"}"));
+}
+
+}  // namespace
+}  // namespace cheyu
