@@ -10,6 +10,7 @@
 #include "app/operation_log.h"
 #include "app/region_catalogue.h"
 #include "app/settings.h"
+#include "update/release_info.h"
 
 namespace cheyu {
 
@@ -23,6 +24,16 @@ class AppState {
   const Settings& settings() const { return settings_; }
   const Clock& clock() const { return clock_; }
   OperationLog& log() { return log_; }
+
+  // The release information of this start: empty until the release check has obtained it.
+  ReleaseInfo Release() const {
+    std::lock_guard lock(releaseMutex_);
+    return release_;
+  }
+  void SetRelease(ReleaseInfo info) {
+    std::lock_guard lock(releaseMutex_);
+    release_ = std::move(info);
+  }
 
   // The site table: empty until the region fill has built it.
   SiteTable Sites() const;
@@ -39,6 +50,8 @@ class AppState {
   Settings settings_;
   const Clock& clock_;
   OperationLog log_;
+  mutable std::mutex releaseMutex_;
+  ReleaseInfo release_;
   mutable std::shared_mutex sitesMutex_;
   SiteTable sites_;
   std::mutex workersMutex_;
