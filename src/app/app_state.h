@@ -10,6 +10,7 @@
 #include "app/operation_log.h"
 #include "app/region_catalogue.h"
 #include "app/settings.h"
+#include "lists/query_list.h"
 #include "update/release_info.h"
 
 namespace cheyu {
@@ -24,6 +25,8 @@ class AppState {
   const Settings& settings() const { return settings_; }
   const Clock& clock() const { return clock_; }
   OperationLog& log() { return log_; }
+  // 超级列表框3: candidates, imports and their query results.
+  QueryList& queries() { return queries_; }
 
   // The release information of this start: empty until the release check has obtained it.
   ReleaseInfo Release() const {
@@ -50,6 +53,7 @@ class AppState {
   Settings settings_;
   const Clock& clock_;
   OperationLog log_;
+  QueryList queries_;
   mutable std::mutex releaseMutex_;
   ReleaseInfo release_;
   mutable std::shared_mutex sitesMutex_;

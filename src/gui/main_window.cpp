@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "app/init_worker.h"
+#include "gui/list_menus.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
 #include "gui/qt_text.h"
@@ -107,6 +108,7 @@ MainWindow::MainWindow(AppState& state, QtShellControls& controls, QWidget* pare
   setCentralWidget(central);
   BuildNoticePanel(central);
   BuildMenus();
+  new ListMenus(*this);  // the lists' models, menu commands and the filter button
 
   // Any click on the tab strip hides the notice panel; nothing shows it again.
   tabs_->tabBar()->installEventFilter(this);

@@ -1,0 +1,63 @@
+#pragma once
+// The two lists of the main window: their models, the popup menus "菜单" and "菜单2", the filter
+// button 超级按钮_筛选号牌 and the number-file commands. Owned by the main window.
+#include <QObject>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+
+namespace cheyu {
+
+class MainWindow;
+class QueryTableModel;
+class SegmentTableModel;
+class QtListControls;
+
+class ListMenus : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ListMenus(MainWindow& window);
+  ~ListMenus() override;
+
+  SegmentTableModel* segmentModel() const { return segmentModel_; }
+  QueryTableModel* queryModel() const { return queryModel_; }
+
+  // Picks the file of an import (save false) or an export (save true); nothing when cancelled.
+  // The main window's file dialog by default; tests put their own in.
+  using FileChooser = std::function<std::optional<QString>(bool save)>;
+  void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+  // The commands, as the menus and buttons call them.
+  void Filter();
+  void TickAllQueries();
+  void InvertQueryTicks();
+  void DeleteTickedQueries();
+  void DeleteAllQueries();
+  void RemoveDuplicateQueries();
+  void Import();
+  void ExportFailed();
+  void ExportTicked();
+  void ExportAvailable();
+  void TickAllSegments();
+  void InvertSegmentTicks();
+
+ private:
+  std::optional<QString> ChooseWithDialog(bool save);
+  void ConnectMenu(QMenu* menu, const char* item, void (ListMenus::*command)());
+
+  MainWindow& window_;
+  SegmentTableModel* segmentModel_;
+  QueryTableModel* queryModel_;
+  std::shared_ptr<QtListControls> controls_;
+  FileChooser chooseFile_;
+};
+
+// A chosen file name as a path.
+std::filesystem::path ToPath(const QString& name);
+
+}  // namespace cheyu

@@ -1,0 +1,32 @@
+#include "gui/query_table_model.h"
+
+#include <QBrush>
+
+namespace cheyu {
+
+QColor ToQColor(Colour colour) {
+  return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+QueryTableModel::QueryTableModel(QueryList& list, QObject* parent)
+    : RowStoreModel({{"Id", 50}, {"号牌", 125}, {"投放日期", 190}}, parent), list_(list) {
+  list_.AddObserver(this);
+  Sync();
+}
+
+QueryTableModel::~QueryTableModel() { list_.RemoveObserver(this); }
+
+QVariant QueryTableModel::OtherData(std::size_t row, int column, int role) const {
+  switch (role) {
+    case Qt::BackgroundRole:
+      if (auto c = list_.CellColourAt(row, column)) return QBrush(ToQColor(c->background));
+      return {};
+    case Qt::ForegroundRole:
+      if (auto c = list_.CellColourAt(row, column)) return QBrush(ToQColor(c->text));
+      return QBrush(Qt::black);
+    default:
+      return {};
+  }
+}
+
+}  // namespace cheyu

@@ -1,0 +1,35 @@
+#pragma once
+// 采集逾期: the overdue numbers of the authority and plate type chosen on the site's page, page
+// by page into the OverdueSet, then saved in the day's overdue file.
+#include <functional>
+#include <stop_token>
+#include <string>
+
+#include "harvest/harvest_controls.h"
+#include "lists/overdue_set.h"
+#include "net/text.h"
+
+namespace cheyu {
+
+// Where the day's files are kept and which day it is now ("yyyy-MM-dd").
+struct OverdueFileStore {
+  std::string directory;  // UTF-8
+  std::function<Text()> today;
+};
+
+// "&glbm=" + glbm + "&hpzl=" + hpzl, the values as read from the page (not URL-encoded).
+Text OverdueFormSuffix(const Text& glbm, const Text& hpzl);
+
+// The values the file name is made of, taken back from a form suffix: glbm is the text between
+// "glbm=" and the next "&", hpzl the text after the last "hpzl=".
+Text AuthorityOfSuffix(const Text& formSuffix);
+Text PlateTypeOfSuffix(const Text& formSuffix);
+
+// Appends the numbers of page 1, 2, … of `url` (base + the overdue endpoint) to `set` until a
+// page is not JSON or has no content; then saves the set in the file of the day the harvest
+// ended (when it holds anything), logs the end line and enables 按钮2 again.
+void OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& set,
+                          const OverdueFileStore& store, HarvestControls& controls,
+                          std::stop_token stop = {});
+
+}  // namespace cheyu

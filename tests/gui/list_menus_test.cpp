@@ -1,0 +1,136 @@
+#include "gui/list_menus.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "app/fixed_clock.h"
+#include "gui/main_window.h"
+#include "gui/message_boxes.h"
+#include "gui/qt_shell_controls.h"
+#include "gui/query_table_model.h"
+#include "lists/number_file.h"
+#include "net/encoding.h"
+
+namespace cheyu {
+namespace {
+
+struct ListMenusTest : ::testing::Test {
+  test::FixedClock clock{test::kMarch7};
+  test::FixedLocale locale{true};
+  QtShellControls controls;
+  AppState state{ReadSettings([](const char*) -> const char* { return nullptr; }), clock, locale};
+  std::unique_ptr<MainWindow> window;
+  QStringList boxes;
+
+  void SetUp() override {
+    SetMessageBoxHook([this](const QString& title, const QString& text) {
+      boxes << title + "|" + text;
+      return true;
+    });
+    window = std::make_unique<MainWindow>(state, controls);
+    window->show();
+  }
+  void TearDown() override { SetMessageBoxHook({}); }
+
+  ListMenus& menus() { return *window->findChild<ListMenus*>(); }
+  QAbstractItemModel& queryView() { return *window->queryList()->model(); }
+
+  void Trigger(QMenu* menu, const char* item) {
+    for (QAction* a : menu->actions()) {
+      if (a->objectName() == QString::fromUtf8(item)) a->trigger();
+    }
+  }
+};
+
+TEST_F(ListMenusTest, FilterButtonFillsQueryListSwitchesTabAndReports) {
+  QComboBox* region = window->regionCombo();
+  QTRY_COMPARE(region->count(), 53);
+  region->setCurrentIndex(region->findText(QString::fromUtf8("北京-京A")));
+  state.segments().Append("A1B300 ~ A1B399", "2020-05-01");
+  state.segments().Append("C2D400 ~ C2D499", "2020-06-01");
+
+  // Tick the first segment row through its check box in the view.
+  QTableView* segments = window->segmentList();
+  QTRY_COMPARE(segments->model()->rowCount(), 2);
+  ASSERT_TRUE(segments->model()->setData(segments->model()->index(0, 0), Qt::Checked,
+                                         Qt::CheckStateRole));
+  EXPECT_EQ(window->includeEdit()->text(), "8,68,69");
+  EXPECT_EQ(window->excludeEdit()->text(), "4,37");
+
+  window->tabs()->setCurrentIndex(1);
+  QTest::mouseClick(window->filterButton(), Qt::LeftButton);
+  QTRY_COMPARE(boxes.size(), 1);
+  EXPECT_EQ(boxes[0], QString::fromUtf8("温馨提示：|筛选完毕！"));
+  EXPECT_EQ(window->tabs()->currentIndex(), 2);
+  EXPECT_TRUE(window->filterButton()->isEnabled());
+  QTRY_COMPARE(queryView().rowCount(), 17);
+  EXPECT_EQ(queryView().index(0, 0).data().toString(), "1");
+  EXPECT_EQ(queryView().index(0, 1).data().toString(), QString::fromUtf8("京A1B308"));
+  EXPECT_EQ(queryView().index(16, 1).data().toString(), QString::fromUtf8("京A1B398"));
+  EXPECT_EQ(queryView().index(16, 2).data().toString(), "2020-05-01");
+}
+
+TEST_F(ListMenusTest, MenuCommandsActOnTheQueryList) {
+  QueryList& list = state.queries();
+  list.Append(std::vector<Text>{"r0", "r1", "r2", "r3", "r4"}, "d", RowNumbering::OneBased);
+  list.SetCellColour(4, 1, 0, kColourAvailable);
+  for (std::size_t r : {0, 1, 3}) list.SetChecked(r, true);
+  Trigger(window->queryMenu(), "删除选中");
+  ASSERT_EQ(queryView().rowCount(), 2);
+  EXPECT_EQ(queryView().index(1, 0).data().toString(), "2");
+  EXPECT_EQ(queryView().index(1, 1).data().toString(), "r4");
+  EXPECT_TRUE(queryView().index(1, 1).data(Qt::BackgroundRole).isValid());
+  Trigger(window->queryMenu(), "全选");
+  EXPECT_TRUE(list.Checked(0) && list.Checked(1));
+  Trigger(window->queryMenu(), "反选");
+  EXPECT_TRUE(!list.Checked(0) && !list.Checked(1));
+  Trigger(window->queryMenu(), "全部删除");
+  EXPECT_EQ(queryView().rowCount(), 0);
+
+  state.segments().Append("A1B300 ~ A1B399", "d");
+  Trigger(window->segmentMenu(), "全选");
+  EXPECT_TRUE(state.segments().Checked(0));
+  Trigger(window->segmentMenu(), "反选");
+  EXPECT_FALSE(state.segments().Checked(0));
+}
+
+TEST_F(ListMenusTest, ImportAndExportThroughTheChosenFile) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / "cheyu_list_menus_test";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / "in.txt", std::ios::binary) << Gbk("京A12345\r\n　京B67890\r\n");
+  QString chosen = QString::fromStdString((folder / "in.txt").string());
+  menus().SetFileChooser([&](bool) { return std::optional<QString>(chosen); });
+
+  Trigger(window->queryMenu(), "导入号码[一行一个]");
+  QTRY_COMPARE(queryView().rowCount(), 2);
+  EXPECT_EQ(queryView().index(1, 1).data().toString(), QString::fromUtf8("京B67890"));
+  EXPECT_EQ(queryView().index(1, 2).data().toString(), QString::fromUtf8("由外部导入"));
+
+  state.queries().SetChecked(1, true);
+  chosen = QString::fromStdString((folder / "out").string());
+  Trigger(window->queryMenu(), "导出选中");
+  QTRY_COMPARE(boxes.size(), 1);
+  EXPECT_EQ(boxes[0], QString::fromUtf8("温馨提示：|已导出到>") + chosen);
+  EXPECT_EQ(ReadWholeFile(folder / "out.txt"), Gbk("京B67890\r\n"));
+
+  menus().SetFileChooser([](bool) { return std::nullopt; });  // cancelled: nothing happens
+  QTest::mouseClick(window->exportAvailableButton(), Qt::LeftButton);
+  QTest::qWait(50);
+  EXPECT_EQ(boxes.size(), 1);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace cheyu

@@ -1,0 +1,179 @@
+#include "lists/number_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "net/encoding.h"
+
+namespace cheyu {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RecordingMessages : MessagePort {
+  struct Shown {
+    Text text, title;
+    MessageIcon icon;
+  };
+  std::vector<Shown> shown;
+  void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override {
+    shown.push_back({text, title, icon});
+  }
+};
+
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = fs::temp_directory_path() /
+            ("cheyu_lists_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+void WriteRaw(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
+}
+
+struct ParseCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class ParseNumberLinesTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseNumberLinesTest, CutsAtCrLf) {
+  EXPECT_EQ(ParseNumberLines(GetParam().bytes),
+            std::vector<Text>(GetParam().lines.begin(), GetParam().lines.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseNumberLinesTest,
+    testing::Values(
+        ParseCase{"EmptyLineCounts",
+                  Gbk("京A12345\r\n\r\n京B67890\r\n"),
+                  {Gbk("京A12345"), "", Gbk("京B67890")}},
+        ParseCase{"FullWidthSpaceTrimmed", Gbk("　京A12345 \r\n"), {Gbk("京A12345")}},
+        ParseCase{"LfOnlyIsOneLine", "a\nb\n", {"a\nb\n"}},
+        ParseCase{"LastPieceWithoutCrLf", "a\r\nb", {"a", "b"}},
+        ParseCase{"TrailingEmptyPieceDropped", "a\r\n", {"a"}},
+        ParseCase{"StopsAtNul", std::string("a\r\nb\0c\r\n", 8), {"a", "b"}},
+        ParseCase{"LoneCrKept", "a\rb\r\n", {"a\rb"}}, ParseCase{"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImportNumberFileTest, AppendsRowsNumberedFromTheirIndex) {
+  TempFolder folder;
+  fs::path file = folder.path() / "in.txt";
+  WriteRaw(file, Gbk("京A12345\r\n\r\n京B67890\r\n"));
+  QueryList list;
+  ASSERT_TRUE(ImportNumberFile(file, list));
+  ASSERT_EQ(list.Size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(list.CellText(r, 0), std::to_string(r));
+    EXPECT_EQ(list.CellText(r, 2), Gbk("由外部导入"));
+  }
+  EXPECT_EQ(list.Plate(1), "");
+  ASSERT_TRUE(ImportNumberFile(file, list));  // a second import doubles the rows
+  EXPECT_EQ(list.Size(), 6u);
+  EXPECT_EQ(list.CellText(3, 0), "3");
+  EXPECT_FALSE(ImportNumberFile(folder.path() / "missing.txt", list));
+  EXPECT_EQ(list.Size(), 6u);
+}
+
+TEST(ExportPathTest, AppendsTxtUnlessPresent) {
+  EXPECT_EQ(ExportPath("list"), fs::path("list.txt"));
+  EXPECT_EQ(ExportPath("a.txt.bak"), fs::path("a.txt.bak"));
+  EXPECT_EQ(ExportPath("A.TXT"), fs::path("A.TXT.txt"));
+  EXPECT_EQ(ExportPath("b.txt"), fs::path("b.txt"));
+}
+
+// Rows: 0 never queried, 1 available (ticked), 2 occupied, 3 overdue (blue, status None),
+// 4 failed (ticked).
+void FillAfterRun(QueryList& list) {
+  list.Append(std::vector<Text>{"p0", "p1", "p2", "p3", "p4"}, "d", RowNumbering::OneBased);
+  list.SetStatus(1, RowStatus::Available);
+  list.SetStatus(2, RowStatus::Occupied);
+  list.SetCellColour(3, 1, 0, kColourOverdue);
+  list.SetColumn2(4, Gbk("Err.失败"));
+  list.SetChecked(1, true);
+  list.SetChecked(4, true);
+}
+
+TEST(BuildExportTextTest, SelectsByStatusOrTick) {
+  QueryList list;
+  FillAfterRun(list);
+  EXPECT_EQ(BuildExportText(list, ExportSelection::Failed), "p0\r\np3\r\np4\r\n");
+  EXPECT_EQ(BuildExportText(list, ExportSelection::Available), "p1\r\n");
+  EXPECT_EQ(BuildExportText(list, ExportSelection::Ticked), "p1\r\np4\r\n");
+  QueryList answered;
+  answered.Append(std::vector<Text>{"x"}, "d", RowNumbering::OneBased);
+  answered.SetStatus(0, RowStatus::Occupied);
+  EXPECT_EQ(BuildExportText(answered, ExportSelection::Failed), "");
+}
+
+TEST(ExportNumbersTest, WritesFileAndNamesItAsChosen) {
+  TempFolder folder;
+  QueryList list;
+  FillAfterRun(list);
+  RecordingMessages messages;
+  fs::path chosen = folder.path() / "list";
+  WriteRaw(folder.path() / "list.txt", "old content that is longer\r\n");
+  ExportNumbers(list, ExportSelection::Available, chosen, messages);
+  EXPECT_EQ(ReadWholeFile(folder.path() / "list.txt"), Bytes("p1\r\n"));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, Gbk("已导出到>") + chosen.string());
+  EXPECT_EQ(messages.shown[0].title, Gbk("温馨提示："));
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"list.txt"}));  // no temporary left
+
+  QueryList empty;
+  ExportNumbers(empty, ExportSelection::Ticked, folder.path() / "e.txt", messages);
+  EXPECT_EQ(ReadWholeFile(folder.path() / "e.txt"), Bytes());
+}
+
+// Tests run as root, so a read-only folder would not stop the write: the failures are made by a
+// folder that is a regular file and by a folder standing where the file should be.
+TEST(ExportNumbersTest, FailedWriteShowsErrorAndLeavesNoFile) {
+  TempFolder folder;
+  WriteRaw(folder.path() / "plain", "x");
+  fs::create_directory(folder.path() / "taken.txt");
+  QueryList list;
+  FillAfterRun(list);
+  for (fs::path chosen : {folder.path() / "plain" / "out", folder.path() / "taken"}) {
+    SCOPED_TRACE(chosen);
+    RecordingMessages messages;
+    ExportNumbers(list, ExportSelection::Failed, chosen, messages);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(messages.shown[0].text,
+              Gbk("导出失败，无法写入文件>") + ExportPath(chosen).string());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"plain", "taken.txt"}));
+    EXPECT_TRUE(fs::is_directory(folder.path() / "taken.txt"));
+  }
+}
+
+TEST(WriteFileAtomicallyTest, ReplacesWholeContent) {
+  TempFolder folder;
+  fs::path file = folder.path() / "f.txt";
+  ASSERT_TRUE(WriteFileAtomically(file, "first, long"));
+  ASSERT_TRUE(WriteFileAtomically(file, "2nd"));
+  EXPECT_EQ(ReadWholeFile(file), Bytes("2nd"));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"f.txt"}));
+}
+
+}  // namespace
+}  // namespace cheyu

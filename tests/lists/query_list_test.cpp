@@ -1,0 +1,213 @@
+#include "lists/query_list.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "net/encoding.h"
+
+namespace cheyu {
+namespace {
+
+struct RecordingObserver : ListObserver {
+  std::vector<ListChange> changes;
+  void ListChanged(const ListChange& c) override { changes.push_back(c); }
+};
+
+std::vector<std::string> Column(const QueryList& list, int column) {
+  std::vector<std::string> out;
+  for (std::size_t r = 0; r < list.Size(); ++r) out.push_back(list.CellText(r, column));
+  return out;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST(QueryListTest, AppendNumbersRowsFromTheirIndex) {
+  QueryList list;
+  list.Append(std::vector<Text>{"a", "b"}, "2020-05-01", RowNumbering::OneBased);
+  list.Append(std::vector<Text>{"c"}, Gbk("由外部导入"), RowNumbering::ZeroBased);
+  EXPECT_EQ(Column(list, 0), (Texts{"1", "2", "2"}));
+  EXPECT_EQ(Column(list, 1), (Texts{"a", "b", "c"}));
+  EXPECT_EQ(Column(list, 2), (Texts{"2020-05-01", "2020-05-01", Gbk("由外部导入")}));
+  EXPECT_FALSE(list.Checked(0));
+  EXPECT_EQ(list.Status(0), RowStatus::None);
+  EXPECT_FALSE(list.CellColourAt(0, 1));
+  EXPECT_EQ(list.CellText(9, 1), "");
+}
+
+TEST(QueryListTest, LongPlatesAreKeptWhole) {
+  QueryList list;
+  Text longPlate(40, 'x');
+  list.Append(std::vector<Text>{longPlate, ""}, "", RowNumbering::OneBased);
+  EXPECT_EQ(list.Plate(0), longPlate);
+  EXPECT_EQ(list.Plate(1), "");
+}
+
+TEST(QueryListTest, LaterColourWinsAndResetRemovesAll) {
+  QueryList list;
+  list.Append(std::vector<Text>{"a", "b", "c", "d"}, "", RowNumbering::OneBased);
+  list.SetCellColour(3, 1, kColourBlack, kColourQuerying);
+  list.SetCellColour(3, 1, kColourBlack, kColourAvailable);
+  EXPECT_EQ(list.CellColourAt(3, 1), (CellColour{kColourBlack, kColourAvailable}));
+  EXPECT_FALSE(list.CellColourAt(3, 0));
+  EXPECT_FALSE(list.CellColourAt(2, 1));
+  list.SetCellColour(9, 1, 0, kColourOccupied);  // a row that is gone: ignored
+  list.ResetCellColours();
+  EXPECT_FALSE(list.CellColourAt(3, 1));
+  list.SetCellColour(0, 1, 0, kColourOverdue);
+  EXPECT_EQ(list.CellColourAt(0, 1)->background, kColourOverdue);
+}
+
+TEST(QueryListTest, TickAllAndInvertTwiceRestore) {
+  QueryList list;
+  list.Append(std::vector<Text>{"a", "b", "c"}, "", RowNumbering::OneBased);
+  list.SetChecked(1, true);
+  list.InvertTicks();
+  EXPECT_TRUE(list.Checked(0) && !list.Checked(1) && list.Checked(2));
+  list.InvertTicks();
+  EXPECT_TRUE(!list.Checked(0) && list.Checked(1) && !list.Checked(2));
+  list.TickAll();
+  EXPECT_TRUE(list.Checked(0) && list.Checked(1) && list.Checked(2));
+}
+
+TEST(QueryListTest, DeleteTickedRenumbersAndKeepsRowState) {
+  QueryList list;
+  list.Append(std::vector<Text>{"r0", "r1", "r2", "r3", "r4"}, "d", RowNumbering::ZeroBased);
+  for (std::size_t r : {0, 1, 3}) list.SetChecked(r, true);
+  list.SetStatus(4, RowStatus::Available);
+  list.SetCellColour(4, 1, 0, kColourAvailable);
+  list.SetCellColour(0, 1, 0, kColourOccupied);
+  list.DeleteTicked();
+  EXPECT_EQ(Column(list, 0), (Texts{"1", "2"}));
+  EXPECT_EQ(Column(list, 1), (Texts{"r2", "r4"}));
+  EXPECT_EQ(list.Status(1), RowStatus::Available);
+  // Colours follow their rows.
+  EXPECT_FALSE(list.CellColourAt(0, 1));
+  EXPECT_EQ(list.CellColourAt(1, 1)->background, kColourAvailable);
+}
+
+TEST(QueryListTest, DeleteAllRemovesRowsAndColours) {
+  QueryList list;
+  list.Append(std::vector<Text>{"a"}, "", RowNumbering::OneBased);
+  list.SetCellColour(0, 1, 0, kColourAvailable);
+  list.DeleteAll();
+  EXPECT_EQ(list.Size(), 0u);
+  list.Append(std::vector<Text>{"b"}, "", RowNumbering::OneBased);
+  EXPECT_FALSE(list.CellColourAt(0, 1));
+}
+
+struct DedupeCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> rows;  // plate, column 2
+  std::vector<std::pair<std::string, std::string>> expected;
+};
+
+class RemoveDuplicatesTest : public testing::TestWithParam<DedupeCase> {};
+
+TEST_P(RemoveDuplicatesTest, KeepsFirstOccurrencesRebuilt) {
+  QueryList list;
+  for (const auto& [plate, column2] : GetParam().rows) {
+    list.Append(std::vector<Text>{plate}, column2, RowNumbering::ZeroBased);
+    list.SetChecked(list.Size() - 1, true);
+    list.SetStatus(list.Size() - 1, RowStatus::Occupied);
+    list.SetCellColour(list.Size() - 1, 1, 0, kColourOccupied);
+  }
+  list.RemoveDuplicates();
+  const auto& expected = GetParam().expected;
+  ASSERT_EQ(list.Size(), expected.size());
+  for (std::size_t r = 0; r < expected.size(); ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(list.CellText(r, 0), std::to_string(r + 1));
+    EXPECT_EQ(list.Plate(r), expected[r].first);
+    EXPECT_EQ(list.CellText(r, 2), expected[r].second);
+    EXPECT_FALSE(list.Checked(r));
+    EXPECT_EQ(list.Status(r), RowStatus::None);
+    EXPECT_FALSE(list.CellColourAt(r, 1));
+  }
+}
+
+const std::string kPlate = Gbk("京A12345");
+const std::string kFailed = Gbk("Err.失败");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveDuplicatesTest,
+    testing::Values(
+        DedupeCase{"SamePlateOtherColumn2Stays",
+                   {{kPlate, "2020-05-01"}, {kPlate, "2020-05-01"}, {kPlate, kFailed}},
+                   {{kPlate, "2020-05-01"}, {kPlate, kFailed}}},
+        DedupeCase{"EmptyColumn2", {{"a", ""}, {"a", ""}}, {{"a", ""}}},
+        DedupeCase{"PlateTrimmedAfterComparison",
+                   {{" a", "d"}, {"a", "d"}, {" a", "d"}},
+                   {{"a", "d"}, {"a", "d"}}},
+        DedupeCase{"FullWidthSpaceTrimmed", {{"\xA1\xA1" "a\xA1\xA1", "d"}}, {{"a", "d"}}},
+        DedupeCase{"CutAtEveryBar", {{"a", "x|y"}, {"a", "x|z"}}, {{"a", "x"}, {"a", "x"}}},
+        // "a|b" + "c" and "a" + "b|c" make the same key "a|b|c".
+        DedupeCase{"KeysWithBarsCompareWhole", {{"a|b", "c"}, {"a", "b|c"}, {"a", "b"}},
+                   {{"a", "b"}, {"a", "b"}}},
+        DedupeCase{"Empty", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QueryListTest, StatusesResetAndColumn2Replaced) {
+  QueryList list;
+  list.Append(std::vector<Text>{"a", "b"}, "d", RowNumbering::OneBased);
+  list.SetStatus(0, RowStatus::Available);
+  list.SetColumn2(1, kFailed);
+  list.ResetStatuses();
+  EXPECT_EQ(list.Status(0), RowStatus::None);
+  EXPECT_EQ(list.CellText(0, 2), "d");
+  EXPECT_EQ(list.CellText(1, 2), kFailed);
+}
+
+TEST(QueryListTest, ObserverSeesRanges) {
+  QueryList list;
+  RecordingObserver observer;
+  list.AddObserver(&observer);
+  list.Append(std::vector<Text>{"a", "b", "c"}, "", RowNumbering::OneBased);
+  list.SetCellColour(2, 1, 0, kColourQuerying);
+  list.DeleteAll();
+  list.RemoveObserver(&observer);
+  list.Append(std::vector<Text>{"z"}, "", RowNumbering::OneBased);
+  ASSERT_EQ(observer.changes.size(), 3u);
+  EXPECT_EQ(observer.changes[0].kind, ListChange::Kind::Inserted);
+  EXPECT_EQ(observer.changes[0].first, 0u);
+  EXPECT_EQ(observer.changes[0].count, 3u);
+  EXPECT_EQ(observer.changes[1].kind, ListChange::Kind::Changed);
+  EXPECT_EQ(observer.changes[1].first, 2u);
+  EXPECT_EQ(observer.changes[2].kind, ListChange::Kind::Reset);
+}
+
+// Two appending threads and an updating thread while a reader walks the rows: every row keeps
+// its own number and nothing is lost.
+TEST(QueryListConcurrencyTest, AppendsAndUpdatesWhileReading) {
+  QueryList list;
+  constexpr int kBatches = 200;
+  auto appender = [&](const char* plate) {
+    for (int i = 0; i < kBatches; ++i) {
+      list.Append(std::vector<Text>(10, plate), "d", RowNumbering::OneBased);
+    }
+  };
+  std::jthread a(appender, "a"), b(appender, "b");
+  std::jthread updater([&] {
+    for (int i = 0; i < 2000; ++i) {
+      std::size_t n = list.Size();
+      if (n) {
+        list.SetStatus(i % n, RowStatus::Available);
+        list.SetCellColour(i % n, 1, 0, kColourAvailable);
+      }
+    }
+  });
+  std::size_t seen = 0;
+  while (seen < 2u * kBatches * 10) {
+    seen = 0;
+    list.Visit([&](const QueryRowView& row) {
+      EXPECT_EQ(row.id, ++seen);
+    });
+  }
+  a.join();
+  b.join();
+  updater.join();
+  EXPECT_EQ(list.Size(), 2u * kBatches * 10);
+}
+
+}  // namespace
+}  // namespace cheyu
