@@ -1,0 +1,119 @@
+#include "query/query_dispatcher.h"
+
+#include <chrono>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/working_set.h"
+#include "query/query_worker.h"
+
+namespace cheyu {
+namespace {
+
+// The run's worker threads. A finished worker hands back its slot; the dispatcher joins it and
+// uses the slot again, so a long run keeps only a couple of threads. The rest are joined when
+// the dispatcher ends, after the final box.
+class WorkerThreads {
+ public:
+  std::size_t Reserve() {
+    if (!free_.empty()) {
+      std::size_t slot = free_.back();
+      free_.pop_back();
+      return slot;
+    }
+    threads_.emplace_back();
+    return threads_.size() - 1;
+  }
+
+  template <class F>
+  void Start(std::size_t slot, F&& f) {
+    threads_[slot] = std::jthread(std::forward<F>(f));
+  }
+
+  void Release(std::size_t slot) { free_.push_back(slot); }
+
+  void Join(const std::vector<std::size_t>& finished) {
+    for (std::size_t slot : finished) {
+      if (threads_[slot].joinable()) threads_[slot].join();
+      free_.push_back(slot);
+    }
+  }
+
+ private:
+  std::vector<std::jthread> threads_;
+  std::vector<std::size_t> free_;
+};
+
+}  // namespace
+
+void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared_ptr<QueryRun> run,
+                     std::stop_token stop) {
+  const QueryRunContext& ctx = *context;
+  QueryState& state = ctx.state;
+  // A stop at exit wakes the wait as the stop button does.
+  std::stop_callback wake(stop, [&state] {
+    std::lock_guard lock(state.mutex);
+    state.changed.notify_all();
+  });
+  auto goingOn = [&] { return run->running.load() && !stop.stop_requested(); };
+  WorkerThreads threads;
+
+  // The wait step: sleeps until a worker finishes, the run is stopped or the longest wait has
+  // passed; each pass joins the finished workers and trims the working set.
+  auto waitWhile = [&](std::unique_lock<std::mutex>& lock, auto&& busy) {
+    for (;;) {
+      std::vector<std::size_t> finished = std::exchange(run->finishedSlots, {});
+      if (!finished.empty()) {
+        lock.unlock();
+        threads.Join(finished);
+        lock.lock();
+        continue;
+      }
+      if (!(busy() && goingOn())) return;
+      state.changed.wait_for(lock, std::chrono::milliseconds(kDispatcherWaitMs));
+      lock.unlock();
+      TrimWorkingSet();
+      lock.lock();
+    }
+  };
+
+  {
+    std::lock_guard lock(state.mutex);
+    run->active = 0;
+  }
+  ctx.list.ResetStatuses();
+  const std::size_t rows = ctx.list.Size();
+
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::size_t slot;
+    {
+      std::unique_lock lock(state.mutex);
+      waitWhile(lock, [&] { return state.inFlight > 1; });
+      if (!goingOn()) break;
+      // Counted before the thread exists, so that no third query can slip in meanwhile.
+      ++run->active;
+      ++state.inFlight;
+      slot = threads.Reserve();
+    }
+    try {
+      threads.Start(slot, [context, run, row, slot] { QueryWorker(*context, *run, row, slot); });
+    } catch (const std::system_error&) {
+      // No thread could be had: this row is queried on the dispatcher's own thread.
+      QueryWorker(ctx, *run, row, slot);
+    }
+  }
+
+  {
+    std::unique_lock lock(state.mutex);
+    waitWhile(lock, [&] { return run->active > 0; });
+  }
+  ctx.controls->SetStartEnabled(true);
+  ctx.controls->SetStopEnabled(false);
+  ctx.controls->ShowQueryFinished();
+  // Workers still at work after a stop finish and record their rows; they are joined here.
+}
+
+}  // namespace cheyu

@@ -1,0 +1,54 @@
+#include "query/query_run.h"
+
+#include <mutex>
+#include <string>
+
+#include "net/encoding.h"
+#include "query/query_dispatcher.h"
+
+namespace cheyu {
+
+void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context) {
+  const QueryRunContext& ctx = *context;
+  QueryState& state = ctx.state;
+  auto run = std::make_shared<QueryRun>();
+  {
+    // From here on late workers of an earlier run leave the rows alone.
+    std::lock_guard lock(state.mutex);
+    state.current = run;
+  }
+  ctx.list.ResetCellColours();
+  ctx.controls->SetStartEnabled(false);
+  ctx.controls->SetStopEnabled(true);
+  {
+    std::lock_guard lock(state.mutex);
+    run->remaining = static_cast<int>(ctx.list.Size());
+    run->available = 0;
+    ctx.controls->SetRemainingText(std::to_string(run->remaining));
+  }
+  run->running = true;
+  {
+    std::lock_guard lock(state.mutex);
+    ctx.controls->SetAvailableText(std::to_string(run->available));
+  }
+  if (ctx.log) {
+    // A service that is not configured is said plainly; the rows still show their failure.
+    if (ctx.endpoint.empty())
+      ctx.log("查询服务地址未设置（CHEYU_QUERY_ENDPOINT），查询无法进行"_gbk);
+    if (!ctx.credentials->Configured()) {
+      ctx.log("令牌服务地址未设置（CHEYU_TOKEN_ENDPOINT），查询无法取得令牌"_gbk);
+    }
+  }
+  ctx.startThread(
+      [context, run](std::stop_token stop) { QueryDispatcher(context, run, std::move(stop)); });
+}
+
+void StopQueryRun(const QueryRunContext& context) {
+  context.controls->SetStopEnabled(false);
+  QueryState& state = context.state;
+  std::lock_guard lock(state.mutex);
+  if (state.current) state.current->running = false;
+  state.changed.notify_all();
+}
+
+}  // namespace cheyu

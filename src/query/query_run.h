@@ -1,0 +1,41 @@
+#pragma once
+// What a query run works on, and the two handlers of the "查号" tab's buttons.
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+#include "lists/overdue_set.h"
+#include "lists/query_list.h"
+#include "net/text.h"
+#include "query/credentials_provider.h"
+#include "query/query_controls.h"
+#include "query/query_state.h"
+
+namespace cheyu {
+
+// Starts a routine on a thread owned by the process-wide state, which is joined at exit; the
+// routine gets that thread's stop token. Returns at once.
+using StartThreadFn = std::function<void(std::function<void(std::stop_token)>)>;
+
+// Shared by the dispatcher and every worker of every run; the process-wide parts outlive all of
+// them, the rest is kept alive by the threads that use it.
+struct QueryRunContext {
+  QueryState& state;
+  QueryList& list;  // 超级列表框3
+  const OverdueSet& overdue;
+  std::shared_ptr<CredentialsProvider> credentials;
+  std::shared_ptr<QueryControls> controls;
+  Text endpoint;  // QueryEndpoint
+  StartThreadFn startThread;
+  std::function<void(const Text&)> log;  // a time-stamped log line; may be empty
+};
+
+// Click on 超级按钮_开始查询 (UI thread): clears the colours, sets the buttons, the counters and
+// their labels, and starts the dispatcher.
+void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context);
+
+// Click on 超级按钮_停止查询 (UI thread): disables the stop button and ends the current run's
+// starting of workers; the dispatcher wakes at once.
+void StopQueryRun(const QueryRunContext& context);
+
+}  // namespace cheyu

@@ -1,0 +1,37 @@
+#pragma once
+// The record of the query runs: their counters, the lock that guards the counters together with
+// their labels and every cell colour, and the wake-up of the dispatcher.
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace cheyu {
+
+// One run's counters. A run started while late workers of a stopped run still finish gets a
+// record of its own, so those workers never change the newer run's counters, labels or rows.
+struct QueryRun {
+  // Set by the start handler, cleared by the stop handler; read by the dispatcher.
+  std::atomic<bool> running{false};
+  // Guarded by QueryState::mutex.
+  int active = 0;     // this run's workers started and not yet finished
+  int remaining = 0;  // rows of this run still without an answer
+  int available = 0;  // "ok" answers of this run
+  // Worker slots whose worker has finished, for the dispatcher to join.
+  std::vector<std::size_t> finishedSlots;
+};
+
+// Process-wide, created before the main window opens and kept until the process ends.
+struct QueryState {
+  std::mutex mutex;                 // the QueryState lock
+  std::condition_variable changed;  // a worker finished or a run was stopped
+  // Guarded by mutex:
+  std::shared_ptr<QueryRun> current;  // the newest run; older runs only finish their workers
+  int inFlight = 0;                   // workers of every run still at work: never more than two
+
+  bool IsCurrent(const QueryRun& run) const { return current.get() == &run; }
+};
+
+}  // namespace cheyu

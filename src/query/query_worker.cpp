@@ -1,0 +1,123 @@
+#include "query/query_worker.h"
+
+#include <mutex>
+#include <string>
+
+#include "net/encoding.h"
+#include "net/http_request.h"
+#include "query/query_protocol.h"
+
+namespace cheyu {
+namespace {
+
+constexpr int kPlateColumn = 1;
+
+// The completion step: once per worker, under the lock. Runs from the destructor too, so that a
+// worker that ends by an exception still gives back its place.
+class Completion {
+ public:
+  Completion(const QueryRunContext& context, QueryRun& run, std::size_t slot)
+      : context_(context), run_(run), slot_(slot) {}
+  ~Completion() {
+    if (!done_) {
+      std::unique_lock lock(context_.state.mutex);
+      Complete(lock);
+    }
+  }
+  Completion(const Completion&) = delete;
+  Completion& operator=(const Completion&) = delete;
+
+  // `lock` holds the QueryState lock.
+  void Complete(std::unique_lock<std::mutex>& lock) {
+    (void)lock;
+    done_ = true;
+    QueryState& state = context_.state;
+    --run_.remaining;
+    if (state.IsCurrent(run_)) context_.controls->SetRemainingText(std::to_string(run_.remaining));
+    --run_.active;
+    --state.inFlight;
+    run_.finishedSlots.push_back(slot_);
+    state.changed.notify_all();
+  }
+
+ private:
+  const QueryRunContext& context_;
+  QueryRun& run_;
+  std::size_t slot_;
+  bool done_ = false;
+};
+
+void Paint(const QueryRunContext& context, std::size_t row, Colour background) {
+  context.list.SetCellColour(row, kPlateColumn, kColourBlack, background);
+}
+
+// Records the service's answer in the row and the counters; holds the lock. A worker whose run
+// is no longer the newest leaves the row alone: the newer run has reset it and queries it again.
+void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row,
+                  const QueryAnswer& answer) {
+  const bool current = context.state.IsCurrent(run);
+  switch (answer.kind) {
+    case AnswerKind::Failure:
+      if (current) context.list.SetColumn2(row, "Err.失败"_gbk);
+      break;
+    case AnswerKind::Available:
+      ++run.available;
+      if (current) {
+        context.controls->SetAvailableText(std::to_string(run.available));
+        Paint(context, row, kColourAvailable);
+        context.list.SetStatus(row, RowStatus::Available);
+      }
+      break;
+    case AnswerKind::Occupied:
+      if (current) {
+        Paint(context, row, kColourOccupied);
+        context.list.SetStatus(row, RowStatus::Occupied);
+      }
+      break;
+    case AnswerKind::Message:
+      if (current) context.list.SetColumn2(row, answer.text);
+      break;
+  }
+}
+
+}  // namespace
+
+void QueryWorker(const QueryRunContext& context, QueryRun& run, std::size_t row, std::size_t slot) {
+  QueryState& state = context.state;
+  Completion completion(context, run, slot);
+
+  Text token = context.credentials->FetchToken();
+  if (token.size() != kTokenLength) {
+    std::unique_lock lock(state.mutex);
+    if (state.IsCurrent(run)) {
+      context.list.SetColumn2(row, "Token错误"_gbk);
+      context.list.SetStatus(row, RowStatus::None);
+    }
+    completion.Complete(lock);
+    return;
+  }
+
+  {
+    std::lock_guard lock(state.mutex);
+    if (state.IsCurrent(run)) Paint(context, row, kColourQuerying);
+  }
+
+  const Text plate = context.list.Plate(row);
+  if (context.overdue.InOverdueSet(plate)) {
+    std::unique_lock lock(state.mutex);
+    if (state.IsCurrent(run)) Paint(context, row, kColourOverdue);
+    completion.Complete(lock);
+    return;
+  }
+
+  const Text body = BuildQueryBody(plate, context.credentials->Account(), token,
+                                   context.controls->CurrentLineIndex());
+  const Bytes answer =
+      context.endpoint.empty() ? Bytes() : HttpRequest(context.endpoint, kHttpPost, body);
+
+  std::unique_lock lock(state.mutex);
+  RecordAnswer(context, run, row, ReadQueryAnswer(answer));
+  completion.Complete(lock);
+}
+
+}  // namespace cheyu
