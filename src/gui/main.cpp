@@ -8,6 +8,7 @@
 #include "gui/qt_shell_controls.h"
 #include "gui/qt_text.h"
 #include "gui/test_probe.h"
+#include "gui/update_window.h"
 #include "platform/instance_marker.h"
 #include "platform/paths.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   }
 
   // Start-up check 2: the release check (may end the process here).
+  if (!RunReleaseCheck(state, marker)) return 0;
 
   MainWindow window(state, shellControls);
   window.show();

@@ -1,0 +1,136 @@
+#include "gui/update_window.h"
+
+#include <QCloseEvent>
+#include <QMetaObject>
+
+#include "app/app_state.h"
+#include "gui/message_boxes.h"
+#include "gui/qt_text.h"
+#include "platform/instance_marker.h"
+#include "platform/paths.h"
+
+namespace cheyu {
+namespace {
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text, QRect where) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(Ui(name));
+  label->setGeometry(where);
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  return label;
+}
+
+}  // namespace
+
+UpdateWindow::UpdateWindow(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QString());
+  setFixedSize(380, 150);
+  titleBar_ = new QLabel(this);
+  titleBar_->setObjectName(Ui("图片框_标题栏"));
+  titleBar_->setGeometry(0, 0, 380, 150);
+  heading_ = Label(titleBar_, "透明标签4", Ui("正在下载,请稍后。。。。。。"), {20, 16, 300, 24});
+  bar_ = new QProgressBar(titleBar_);
+  bar_->setObjectName(Ui("进度条1"));
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+  bar_->setTextVisible(false);
+  bar_->setGeometry(20, 50, 340, 20);
+  progress_ = Label(titleBar_, "透明标签1", Ui("0%"), {20, 76, 340, 22});
+  current_ = Label(titleBar_, "透明标签2", QString(), {20, 110, 160, 22});
+  latest_ = Label(titleBar_, "透明标签3", QString(), {200, 110, 160, 22});
+  close_ = new QPushButton(Ui("×"), titleBar_);
+  close_->setObjectName(Ui("关闭"));
+  close_->setFlat(true);
+  close_->setGeometry(348, 6, 26, 26);
+  timer_ = new QTimer(this);
+  timer_->setObjectName(Ui("时钟1"));
+
+  connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    if (session_) session_->Tick();
+  });
+}
+
+void UpdateWindow::Attach(UpdateSession* session) {
+  session_ = session;
+  if (!session_) timer_->stop();
+}
+
+void UpdateWindow::SetVersionTexts(const Text& current, const Text& latest) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, c = ToQString(current), l = ToQString(latest)] {
+        current_->setText(c);
+        latest_->setText(l);
+      },
+      Qt::QueuedConnection);
+}
+
+void UpdateWindow::SetProgressText(const Text& text) {
+  QMetaObject::invokeMethod(
+      this, [this, t = ToQString(text)] { progress_->setText(t); }, Qt::QueuedConnection);
+}
+
+void UpdateWindow::SetBarPosition(int position) {
+  // A position beyond the range (101) shows the bar full; QProgressBar would ignore it.
+  QMetaObject::invokeMethod(
+      this, [this, position] { bar_->setValue(std::min(position, bar_->maximum())); },
+      Qt::QueuedConnection);
+}
+
+void UpdateWindow::SetTimerPeriod(int periodMs) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, periodMs] {
+        if (periodMs > 0) {
+          timer_->start(periodMs);
+        } else {
+          timer_->stop();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void UpdateWindow::EndProgram(int exitCode) {
+  QMetaObject::invokeMethod(
+      this, [this, exitCode] { done(exitCode); }, Qt::QueuedConnection);
+}
+
+void QtReleasePrompt::ShowUpdateNotice(const Text& text, const Text& title) {
+  ShowMessage(nullptr, ToQString(text), ToQString(title), QMessageBox::Information);
+}
+
+void QtReleasePrompt::RunUpdateWindow(const ReleaseInfo& info) {
+  UpdateWindow window;
+  window.setObjectName("UpdateWindow");
+  {
+    // The session goes first: its download thread queues to the window until it is joined.
+    UpdateSession session(info, env_, window);
+    window.Attach(&session);
+    session.Open();
+    window.exec();
+    window.Attach(nullptr);
+  }
+}
+
+bool RunReleaseCheck(AppState& state, InstanceMarker& marker) {
+  const Settings& s = state.settings();
+  ReleaseCheckSettings settings;
+  settings.releaseUrl = s.releaseUrl;
+  settings.publicKeyHex = s.releasePublicKey;
+  settings.caBundle = s.caBundle;
+  UpdateEnvironment env;
+  env.target.runDirectory = RunDirectory();
+  env.target.executablePath = ExecutablePath();
+  env.target.suffix = ExecutableSuffix();
+  env.caBundle = s.caBundle;
+  env.marker = &marker;
+  QtReleasePrompt prompt(env);
+  // The main window does not exist yet: the lines wait in the log until it shows them.
+  ReleaseCheckResult r = ReleaseCheck(
+      settings, [&state](const Text& line) { state.log().WriteLog(line); }, prompt);
+  state.SetRelease(r.info);
+  return r.decision == ReleaseDecision::GoOn;
+}
+
+}  // namespace cheyu
