@@ -10,7 +10,9 @@
 #include "app/operation_log.h"
 #include "app/region_catalogue.h"
 #include "app/settings.h"
+#include "lists/overdue_set.h"
 #include "lists/query_list.h"
+#include "lists/segment_list.h"
 #include "update/release_info.h"
 
 namespace cheyu {
@@ -25,6 +27,10 @@ class AppState {
   const Settings& settings() const { return settings_; }
   const Clock& clock() const { return clock_; }
   OperationLog& log() { return log_; }
+  // 超级列表框1, filled by the segment harvest.
+  SegmentList& segments() { return segments_; }
+  // The overdue numbers of the last 采集逾期, read by the query workers.
+  OverdueSet& overdueSet() { return overdueSet_; }
   // 超级列表框3: candidates, imports and their query results.
   QueryList& queries() { return queries_; }
 
@@ -53,6 +59,8 @@ class AppState {
   Settings settings_;
   const Clock& clock_;
   OperationLog log_;
+  SegmentList segments_;
+  OverdueSet overdueSet_;
   QueryList queries_;
   mutable std::mutex releaseMutex_;
   ReleaseInfo release_;
