@@ -1,0 +1,36 @@
+#include "gui/browser_view.h"
+
+#include <QUrl>
+#include <QWebEngineProfile>
+
+#include "gui/browser_cookies.h"
+#include "gui/web_page.h"
+
+namespace cheyu {
+
+QWebEngineProfile* MakeBrowserProfile(QObject* parent, const QString& storagePath) {
+  auto* profile = new QWebEngineProfile(QStringLiteral("cheyu"), parent);
+  if (!storagePath.isEmpty()) {
+    profile->setPersistentStoragePath(storagePath);
+    profile->setCachePath(storagePath + QStringLiteral("/cache"));
+  }
+  profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+  return profile;
+}
+
+BrowserView::BrowserView(QWebEngineProfile* profile, QWidget* parent)
+    : QWebEngineView(parent),
+      page_(new WebPage(profile, this)),
+      cookies_(new BrowserCookies(profile->cookieStore(), this)) {
+  setObjectName(QString::fromUtf8("互联网浏览器1"));
+  setPage(page_);
+}
+
+void BrowserView::Navigate(const Text& address) {
+  // Site addresses are ASCII settings.
+  load(QUrl(QString::fromLatin1(address.data(), static_cast<qsizetype>(address.size()))));
+}
+
+QWebEngineView* BrowserView::createWindow(QWebEnginePage::WebWindowType) { return this; }
+
+}  // namespace cheyu

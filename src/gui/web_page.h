@@ -1,0 +1,37 @@
+#pragma once
+// The page of the embedded browser as a document source for page access: a script injected
+// into every frame (cross-origin ones too) keeps a description of the page's elements, and a
+// snapshot asks every frame to read its values again before the tree is taken.
+#include <QWebEnginePage>
+#include <chrono>
+#include <optional>
+
+#include "harvest/dom_snapshot.h"
+
+namespace cheyu {
+
+class WebPage : public QWebEnginePage, public DocumentSource {
+  Q_OBJECT
+
+ public:
+  WebPage(QWebEngineProfile* profile, QObject* parent = nullptr);
+
+  // The shown page, every frame included. Waits (processing events) until every frame has
+  // answered, at most `timeout`; then takes what has arrived. None when no page is shown.
+  std::optional<DomSnapshot> TakeSnapshot() override;
+  // The same as JSON text (empty when no page is shown).
+  QString TakeSnapshotJson();
+
+  void setSnapshotTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+  // True when the last snapshot had every frame's answer.
+  bool lastSnapshotSettled() const { return lastSettled_; }
+
+ private:
+  // Runs a script in the snapshot script's world and waits for its result.
+  QVariant RunAndWait(const QString& script, std::chrono::milliseconds timeout);
+
+  std::chrono::milliseconds timeout_{1000};
+  bool lastSettled_ = false;
+};
+
+}  // namespace cheyu

@@ -1,0 +1,152 @@
+// The embedded browser against the stand-in site: logging in through the page, the page
+// snapshot over every frame (one from another origin), the cookie mirror, the kept login.
+// Needs a display (run under xvfb-run).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <functional>
+
+#include "gui/browser_cookies.h"
+#include "gui/browser_view.h"
+#include "gui/web_page.h"
+#include "harvest/page_access.h"
+#include "harvest/site_interface.h"
+#include "net/encoding.h"
+#include "support/standin_process.h"
+
+namespace cheyu {
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+// Loads `url` and waits for the page (and its frames) to finish.
+bool Load(BrowserView& view, const Text& url) {
+  bool finished = false;
+  auto c = QObject::connect(&view, &QWebEngineView::loadFinished, &view,
+                            [&finished](bool) { finished = true; });
+  view.Navigate(url);
+  bool ok = WaitFor([&] { return finished; });
+  QObject::disconnect(c);
+  return ok;
+}
+
+// Runs page script (the page's own world) and waits until it has run.
+void RunPageScript(BrowserView& view, const QString& script) {
+  bool done = false;
+  view.page()->runJavaScript(script, [&done](const QVariant&) { done = true; });
+  WaitFor([&] { return done; });
+}
+
+QString Path(BrowserView& view) { return view.url().path(); }
+
+class WebPageTest : public testing::Test {
+ protected:
+  test::StandinProcess site{{"--role", "site", "--site-user", "u", "--site-password", "p"}};
+  QTemporaryDir storage;
+};
+
+TEST_F(WebPageTest, SnapshotReachesEveryFrameAfterLoggingInThroughThePage) {
+  QWebEngineProfile* profile = MakeBrowserProfile(nullptr, storage.path());
+  {
+    BrowserView view(profile);
+    view.resize(900, 700);
+    view.show();
+
+    // Nothing shown yet: no document to attach to.
+    PageAccess blank;
+    EXPECT_FALSE(blank.Attach(view.webPage()));
+
+    const Text base = site.base();
+    ASSERT_TRUE(Load(view, base + site::kPublicationPage));
+    EXPECT_EQ(Path(view), "/login");  // no session yet
+
+    bool loggedIn = false;
+    auto c = QObject::connect(&view, &QWebEngineView::loadFinished, &view,
+                              [&](bool) { loggedIn = Path(view) == site::kPublicationPage; });
+    RunPageScript(view, QStringLiteral("document.getElementById('username').value='u';"
+                                       "document.getElementById('password').value='p';"
+                                       "document.getElementById('loginForm').submit();"));
+    ASSERT_TRUE(WaitFor([&] { return loggedIn; }));
+    QObject::disconnect(c);
+
+    // The user's choices, made by page script without any event: a refresh must see them.
+    RunPageScript(view,
+                  QStringLiteral("document.getElementById('glbm').selectedIndex = 2;"
+                                 "document.getElementById('startTime').value = '2024-01-01';"
+                                 "document.getElementById('endTime').value = '2024-12-31';"
+                                 "frames[1].document.getElementById('helpInput').value = '新值';"));
+
+    PageAccess access;
+    ASSERT_TRUE(access.Attach(view.webPage()));
+    EXPECT_TRUE(view.webPage().lastSnapshotSettled());
+    EXPECT_EQ(access.ReadSelectValue(site::kAuthorityId), "320200000400");
+    EXPECT_EQ(access.ReadSelectValue(site::kPlateTypeId), "");  // "请选择" has no value
+    EXPECT_EQ(access.GetElementValue("id=startTime"), "2024-01-01");
+    EXPECT_EQ(access.GetElementValue("id=endTime"), "2024-12-31");
+    EXPECT_EQ(access.GetElementValue("id=noticeInput"), Gbk("通知"));  // other origin
+    EXPECT_EQ(access.GetElementValue("name=deepInput"), Gbk("深层"));  // its own frame
+    EXPECT_EQ(access.GetElementValue("id=helpInput"), Gbk("新值"));
+
+    // Frame order: the main document, then each frame after its own frames.
+    std::vector<std::string> documents;
+    for (const DomDocument* d : access.Documents()) {
+      QUrl u(QString::fromStdString(d->url));
+      documents.push_back((u.host() + u.path()).toStdString());
+    }
+    EXPECT_EQ(documents, (std::vector<std::string>{
+                             "127.0.0.1/views/vehxhhdpub.html", "localhost/views/inner.html",
+                             "localhost/views/notice.html", "127.0.0.1/views/help.html"}));
+
+    // The cookie mirror: the HttpOnly session only when asked for.
+    BrowserCookies& cookies = view.cookies();
+    ASSERT_TRUE(
+        WaitFor([&] { return cookies.AllCookies(base).find("JSESSIONID=") != Text::npos; }));
+    Text all = cookies.AllCookies(base);
+    Text visible = cookies.ScriptCookies(base);
+    EXPECT_NE(all.find("tmri_token="), Text::npos) << all;
+    EXPECT_NE(all.find("route="), Text::npos) << all;
+    EXPECT_EQ(visible.find("JSESSIONID="), Text::npos) << visible;
+    EXPECT_NE(visible.find("tmri_token="), Text::npos) << visible;
+    EXPECT_EQ(cookies.AllCookies("http://example.invalid/"), "");
+  }
+  delete profile;
+
+  // The same profile again (as after a restart): still logged in.
+  profile = MakeBrowserProfile(nullptr, storage.path());
+  {
+    BrowserView view(profile);
+    view.show();
+    ASSERT_TRUE(Load(view, site.base() + site::kPublicationPage));
+    EXPECT_EQ(Path(view), site::kPublicationPage);
+  }
+  delete profile;
+}
+
+}  // namespace
+}  // namespace cheyu
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // no display needed
+  if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
