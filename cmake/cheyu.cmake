@@ -14,6 +14,15 @@ function(cheyu_add_test name)
   if(NOT T_LABELS)
     set(T_LABELS core)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}"
+  # gtest_discover_tests splits a list of labels, so a second file run after the discovered
+  # tests gives them every label.
+  list(GET T_LABELS 0 firstLabel)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${firstLabel}"
     ENVIRONMENT "CHEYU_STANDIN=$<TARGET_FILE:cheyu-standin>")
+  list(LENGTH T_LABELS labelCount)
+  if(labelCount GREATER 1)
+    set(labelsFile "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${labelsFile}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labelsFile}")
+  endif()
 endfunction()

@@ -1,0 +1,91 @@
+#include "app/harvest_clicks.h"
+
+#include <stop_token>
+
+#include "harvest/overdue_file.h"
+#include "harvest/overdue_harvest.h"
+#include "harvest/page_access.h"
+#include "harvest/segment_harvest.h"
+#include "harvest/site_interface.h"
+#include "net/cookies.h"
+#include "net/encoding.h"
+
+namespace cheyu {
+namespace {
+
+const Text& BoxTitle() {
+  static const Text title = "温馨提示:"_gbk;  // ASCII colon in both harvests
+  return title;
+}
+
+void WrongPageBox(HarvestControls& controls) {
+  controls.ShowMessage("当前采集网页操作有误"_gbk, BoxTitle(), HarvestIcon::Stop);
+}
+
+// The day's file name is made of the date "yyyy-MM-dd".
+Text Today(const Clock& clock) { return FormatTime(clock, 1, 1); }
+
+}  // namespace
+
+void HarvestSegmentsClick(AppState& state, int regionIndex, BrowserAccess browser,
+                          const std::shared_ptr<HarvestControls>& controls, SegmentList& list) {
+  PageAccess page;
+  SiteTable sites = state.Sites();
+  if (!InSiteRange(regionIndex, sites)) return;
+  const Text& base = sites[regionIndex];
+  CookieText cookies = ReadBrowserCookies(browser.cookies, base);
+  Text url = base + site::kSegmentEndpoint;
+  if (!page.Attach(browser.page)) return;
+
+  Text glbm = page.ReadSelectValue(site::kAuthorityId);
+  Text hpzl = page.ReadSelectValue(site::kPlateTypeId);
+  Text startTime = page.GetElementValue(Text("id=") + site::kStartTimeId);
+  Text endTime = page.GetElementValue(Text("id=") + site::kEndTimeId);
+  Text suffix = SegmentFormSuffix(glbm, hpzl, startTime, endTime);
+  if (glbm.empty() || hpzl.empty() || startTime.empty() || endTime.empty()) {
+    WrongPageBox(*controls);
+    return;
+  }
+  controls->SetButtonEnabled(HarvestButton::Segments, false);
+  state.StartWorker([url, cookies, suffix, &list, controls](std::stop_token stop) {
+    SegmentHarvestWorker(url, cookies, suffix, list, *controls, stop);
+  });
+}
+
+void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser,
+                         const std::shared_ptr<HarvestControls>& controls, OverdueSet& set,
+                         const std::string& dataDirectory) {
+  PageAccess page;
+  SiteTable sites = state.Sites();
+  if (!InSiteRange(regionIndex, sites)) return;
+  const Text& base = sites[regionIndex];
+  CookieText cookies = ReadBrowserCookies(browser.cookies, base);
+  Text url = base + site::kOverdueEndpoint;
+  if (!page.Attach(browser.page)) return;
+
+  Text glbm = page.ReadSelectValue(site::kAuthorityId);
+  Text hpzl = page.ReadSelectValue(site::kPlateTypeId);
+  set.Clear();
+
+  // The day's file stands in for the site. Values that cannot be a file name have no file.
+  OverdueFileStore store{dataDirectory, [&clock = state.clock()] { return Today(clock); }};
+  if (auto path = OverdueFilePath(dataDirectory, store.today(), glbm, hpzl)) {
+    if (auto entries = ReadOverdueFile(*path)) {
+      set.Load(std::move(*entries));
+      controls->ShowMessage("初始化完毕！"_gbk, BoxTitle(), HarvestIcon::Information);
+      return;
+    }
+  }
+
+  Text suffix = OverdueFormSuffix(glbm, hpzl);
+  if (glbm.empty() || hpzl.empty()) {
+    WrongPageBox(*controls);
+    return;
+  }
+  controls->SetButtonEnabled(HarvestButton::Overdue, false);
+  state.StartWorker([url, cookies, suffix, &set, store, controls](std::stop_token stop) {
+    OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
+  });
+}
+
+}  // namespace cheyu

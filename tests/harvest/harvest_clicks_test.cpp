@@ -1,0 +1,293 @@
+// The clicks on 按钮3 and 按钮2: region check, page values, the browser's cookies, and the
+// worker they start, with the stand-in site and a fixed page snapshot.
+#include "app/harvest_clicks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/fixed_clock.h"
+#include "harvest/overdue_file.h"
+#include "harvest/recording_controls.h"
+#include "harvest/standin_site.h"
+#include "net/cookie_source.h"
+#include "net/encoding.h"
+
+namespace cheyu {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::RecordingControls;
+using test::StandinSite;
+
+// The browser's cookie store: the site's session, its HttpOnly cookie only in the full answer.
+class SessionCookies : public CookieSource {
+ public:
+  explicit SessionCookies(std::string session) : session_(std::move(session)) {}
+  Text ScriptCookies(const Text&) override {
+    ++reads;
+    return session_.substr(session_.find("; ") + 2);  // the token alone
+  }
+  Text AllCookies(const Text&) override {
+    ++reads;
+    return session_;
+  }
+  std::atomic<int> reads = 0;
+
+ private:
+  std::string session_;
+};
+
+// The page as the browser shows it; counts how often it was taken.
+class ShownPage : public DocumentSource {
+ public:
+  explicit ShownPage(std::optional<DomSnapshot> snapshot) : snapshot_(std::move(snapshot)) {}
+  std::optional<DomSnapshot> TakeSnapshot() override {
+    ++takes;
+    return snapshot_;
+  }
+  int takes = 0;
+
+ private:
+  std::optional<DomSnapshot> snapshot_;
+};
+
+DomElement Select(std::string id, std::vector<DomOption> options, int selected) {
+  DomElement e;
+  e.tag = "SELECT";
+  e.properties = {{"id", id}, {"selectedindex", std::to_string(selected)}};
+  e.isSelect = true;
+  e.options = std::move(options);
+  e.selectedIndex = selected;
+  return e;
+}
+
+DomElement Input(std::string id, std::string value) {
+  DomElement e;
+  e.tag = "INPUT";
+  e.properties = {{"id", id}, {"value", value}};
+  return e;
+}
+
+struct Form {
+  int glbm = 1;  // chosen option (0: "请选择", empty value)
+  int hpzl = 1;
+  std::string startTime = "2024-01-01";
+  std::string endTime = "2024-12-31";
+};
+
+DomSnapshot PublicationPage(const Form& form) {
+  DomSnapshot s;
+  s.top.url = "publication";
+  s.top.elements = {
+      Select("glbm", {{"请选择", ""}, {"南京车管所", "320100000400"}, {"无锡", "320200000400"}},
+             form.glbm),
+      Select("hpzl", {{"请选择", ""}, {"小型汽车", "02"}, {"新能源", "52"}}, form.hpzl),
+      Input("startTime", form.startTime),
+      Input("endTime", form.endTime),
+  };
+  return s;
+}
+
+const std::string kWrongPage = "当前采集网页操作有误";
+const std::string kTitle = "温馨提示:";
+
+struct HarvestClicks : ::testing::Test {
+  StandinSite site{{"--site-pages", "3", "--site-page-size", "5"}};
+  test::FixedClock clock{{2024, 3, 7, 23, 59, 58, true}};
+  test::FixedLocale locale{true};
+  AppState state{Settings{}, clock, locale};
+  SessionCookies cookies{site.Session()};
+  std::shared_ptr<RecordingControls> controls = std::make_shared<RecordingControls>();
+  fs::path data =
+      fs::temp_directory_path() / ("cheyu-clicks-" + std::to_string(::getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+
+  void SetUp() override {
+    state.SetSites(SiteTable(53, site.base()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+  }
+  void TearDown() override { fs::remove_all(data); }
+
+  void ClickSegments(ShownPage& page, int index = 0) {
+    HarvestSegmentsClick(state, index, {page, cookies}, controls, state.segments());
+  }
+  void ClickOverdue(ShownPage& page, int index = 0) {
+    HarvestOverdueClick(state, index, {page, cookies}, controls, state.overdueSet(), data.string());
+  }
+  // Waits until the worker has enabled its button again.
+  void WaitFor(HarvestButton button, int enables = 1) {
+    for (auto until = std::chrono::steady_clock::now() + 20s;
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(5ms)) {
+      int n = 0;
+      for (auto [b, enabled] : controls->Buttons()) n += b == button && enabled;
+      if (n >= enables) return;
+    }
+    FAIL() << "the worker did not end";
+  }
+  std::vector<fs::path> Files() const {
+    std::vector<fs::path> files;
+    for (auto& e : fs::directory_iterator(data)) files.push_back(e.path().filename());
+    return files;
+  }
+};
+
+// Outside the site table nothing is read, requested or shown, and the lists stay as they are.
+TEST_F(HarvestClicks, RegionOutsideTheSiteTableDoesNothing) {
+  state.segments().Append("kept", "row");
+  state.overdueSet().Append("kept"_gbk);
+  for (int index : {-1, 53, 1000}) {
+    ShownPage page{PublicationPage({})};
+    ClickSegments(page, index);
+    ClickOverdue(page, index);
+    EXPECT_EQ(page.takes, 0) << index;
+  }
+  state.SetSites({});  // the region fill has not run yet
+  ShownPage page{PublicationPage({})};
+  ClickSegments(page, 0);
+  ClickOverdue(page, 0);
+  EXPECT_EQ(page.takes, 0);
+
+  EXPECT_EQ(cookies.reads, 0);
+  EXPECT_TRUE(controls->Boxes().empty());
+  EXPECT_TRUE(controls->Buttons().empty());
+  EXPECT_EQ(state.segments().Size(), 1u);
+  EXPECT_EQ(state.overdueSet().Size(), 1u);
+  EXPECT_TRUE(site.Requests().empty());
+}
+
+TEST_F(HarvestClicks, UnreachablePageEndsWithoutAWord) {
+  state.overdueSet().Append("kept"_gbk);
+  ShownPage page{std::nullopt};
+  ClickSegments(page);
+  ClickOverdue(page);
+  EXPECT_GE(page.takes, 2);
+  EXPECT_TRUE(controls->Boxes().empty());
+  EXPECT_TRUE(controls->Buttons().empty());
+  EXPECT_EQ(state.overdueSet().Size(), 1u);  // left as it was
+  EXPECT_TRUE(site.Requests().empty());
+}
+
+TEST_F(HarvestClicks, AnEmptyFormValueShowsTheWrongPageBox) {
+  struct Case {
+    const char* what;
+    Form form;
+    bool overdueToo;  // the overdue click reads only glbm and hpzl
+  } cases[] = {
+      {"no authority", {0, 1, "2024-01-01", "2024-12-31"}, true},
+      {"no plate type", {1, 0, "2024-01-01", "2024-12-31"}, true},
+      {"no start", {1, 1, "", "2024-12-31"}, false},
+      {"no end", {1, 1, "2024-01-01", ""}, false},
+      {"no option chosen", {-1, -1, "2024-01-01", "2024-12-31"}, true},
+  };
+  for (const auto& c : cases) {
+    state.segments().Clear();
+    state.segments().Append("kept", "row");
+    state.overdueSet().Append("stale"_gbk);
+    auto before = controls->Boxes().size();
+    ShownPage page{PublicationPage(c.form)};
+    ClickSegments(page);
+    auto boxes = controls->Boxes();
+    ASSERT_EQ(boxes.size(), before + 1) << c.what;
+    EXPECT_EQ(boxes.back().text, kWrongPage);
+    EXPECT_EQ(boxes.back().title, kTitle);
+    EXPECT_EQ(boxes.back().icon, HarvestIcon::Stop);
+    EXPECT_EQ(state.segments().Size(), 1u) << c.what;  // only the worker empties the list
+
+    if (c.overdueToo) {
+      ClickOverdue(page);
+      boxes = controls->Boxes();
+      ASSERT_EQ(boxes.size(), before + 2) << c.what;
+      EXPECT_EQ(boxes.back().text, kWrongPage);
+      EXPECT_EQ(boxes.back().icon, HarvestIcon::Stop);
+      EXPECT_TRUE(state.overdueSet().Empty()) << c.what;  // emptied before the test
+    }
+  }
+  EXPECT_TRUE(controls->Buttons().empty());
+  EXPECT_TRUE(site.Requests().empty());
+}
+
+TEST_F(HarvestClicks, SegmentsFromTheBrowsersSession) {
+  state.segments().Append("old", "row");
+  ShownPage page{PublicationPage({})};
+  ClickSegments(page);
+  WaitFor(HarvestButton::Segments);
+  EXPECT_EQ(controls->Buttons(),
+            (std::vector<std::pair<HarvestButton, bool>>{{HarvestButton::Segments, false},
+                                                         {HarvestButton::Segments, true}}));
+  EXPECT_EQ(state.segments().Size(), 15u);
+  auto requests = site.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_TRUE(requests[0]["session"].get<bool>());
+  EXPECT_EQ(requests[0]["path"], "/m/mvehxh/getTfhdList");
+  EXPECT_EQ(requests[0]["body"],
+            "page=1&glbm=320100000400&hpzl=02&startTime=2024-01-01&endTime=2024-12-31");
+  EXPECT_TRUE(controls->Boxes().empty());
+}
+
+// The day's file stands in for the site for the rest of that day; a harvest that runs past
+// midnight files its numbers under the day it ended.
+TEST_F(HarvestClicks, OverdueFileOfTheDayTheHarvestEnded) {
+  controls->onLog = [this](const std::string& line) {
+    if (line == "正获取逾期数据....") clock.Set({2024, 3, 8, 0, 0, 1, true});
+  };
+  ShownPage page{PublicationPage({})};
+  ClickOverdue(page);
+  WaitFor(HarvestButton::Overdue);
+  EXPECT_EQ(controls->Buttons(),
+            (std::vector<std::pair<HarvestButton, bool>>{{HarvestButton::Overdue, false},
+                                                         {HarvestButton::Overdue, true}}));
+  std::vector<Text> harvested = state.overdueSet().Entries();
+  ASSERT_EQ(harvested.size(), 15u);
+  EXPECT_EQ(Files(), std::vector<fs::path>{"2024-03-0832010000040002.txt"});
+  EXPECT_EQ(controls->Log().back(), "逾期获取完毕！请手动跳转筛选页面!");
+  auto requests = site.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[0]["body"], "page=1&glbm=320100000400&hpzl=02");
+  controls->onLog = nullptr;
+
+  // The same day, authority and plate type: the file, no request.
+  state.overdueSet().Append("stale"_gbk);
+  ClickOverdue(page);
+  EXPECT_EQ(state.overdueSet().Entries(), harvested);
+  auto boxes = controls->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "初始化完毕！");
+  EXPECT_EQ(boxes[0].title, kTitle);
+  EXPECT_EQ(boxes[0].icon, HarvestIcon::Information);
+  EXPECT_EQ(site.Requests().size(), 4u);
+  EXPECT_EQ(controls->Buttons().size(), 2u);
+
+  // Another plate type asks the site again.
+  ShownPage other{PublicationPage({1, 2})};
+  ClickOverdue(other);
+  WaitFor(HarvestButton::Overdue, 2);
+  EXPECT_EQ(site.Requests().size(), 8u);
+  EXPECT_EQ(Files().size(), 2u);
+}
+
+// A file with an empty line and without a final CR LF, as the day's file of another run.
+TEST_F(HarvestClicks, OverdueFileReadBackByItsLines) {
+  auto path = OverdueFilePath(data.string(), "2024-03-07", "320100000400", "02");
+  ASSERT_TRUE(path);
+  OverdueSet written;
+  written.Append(std::vector<Text>{"京A1B308"_gbk, "", "京A1B318"_gbk});
+  ASSERT_TRUE(WriteOverdueFile(*path, written));
+  // Without its final CR LF the last line is still an entry.
+  fs::resize_file(*path, fs::file_size(*path) - 2);
+
+  ShownPage page{PublicationPage({})};
+  ClickOverdue(page);
+  EXPECT_EQ(state.overdueSet().Entries(), written.Entries());
+  EXPECT_TRUE(state.overdueSet().InOverdueSet("京A1B318"_gbk));
+  EXPECT_FALSE(state.overdueSet().InOverdueSet("京A1B309"_gbk));
+  EXPECT_TRUE(site.Requests().empty());
+}
+
+}  // namespace
+}  // namespace cheyu
