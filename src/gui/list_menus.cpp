@@ -55,8 +55,7 @@ ListMenus::ListMenus(MainWindow& window)
   ConnectMenu(window.segmentMenu(), "全选", &ListMenus::TickAllSegments);
   ConnectMenu(window.segmentMenu(), "反选", &ListMenus::InvertSegmentTicks);
   connect(window.filterButton(), &QPushButton::clicked, this, &ListMenus::Filter);
-  connect(window.exportAvailableButton(), &QPushButton::clicked, this,
-          &ListMenus::ExportAvailable);
+  connect(window.exportAvailableButton(), &QPushButton::clicked, this, &ListMenus::ExportAvailable);
 }
 
 ListMenus::~ListMenus() = default;

@@ -34,9 +34,9 @@ void QtListControls::ShowInformation(const Text& text, const Text& title) {
 
 void QtListControls::ShowMessage(const Text& text, const Text& title, MessageIcon icon) {
   Post([text = ToQString(text), title = ToQString(title), icon](MainWindow& w) {
-    cheyu::ShowMessage(&w, text, title,
-                       icon == MessageIcon::Warning ? QMessageBox::Warning
-                                                    : QMessageBox::Information);
+    cheyu::ShowMessage(
+        &w, text, title,
+        icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information);
   });
 }
 

@@ -17,9 +17,7 @@ class QueryTableModel : public RowStoreModel {
 
  protected:
   std::size_t StoreSize() const override { return list_.Size(); }
-  Text CellText(std::size_t row, int column) const override {
-    return list_.CellText(row, column);
-  }
+  Text CellText(std::size_t row, int column) const override { return list_.CellText(row, column); }
   bool RowChecked(std::size_t row) const override { return list_.Checked(row); }
   void SetRowChecked(std::size_t row, bool checked) override { list_.SetChecked(row, checked); }
   QVariant OtherData(std::size_t row, int column, int role) const override;

@@ -14,9 +14,7 @@ class SegmentTableModel : public RowStoreModel {
 
  protected:
   std::size_t StoreSize() const override { return list_.Size(); }
-  Text CellText(std::size_t row, int column) const override {
-    return list_.CellText(row, column);
-  }
+  Text CellText(std::size_t row, int column) const override { return list_.CellText(row, column); }
   bool RowChecked(std::size_t row) const override { return list_.Checked(row); }
   void SetRowChecked(std::size_t row, bool checked) override { list_.SetChecked(row, checked); }
 

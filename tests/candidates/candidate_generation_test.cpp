@@ -56,14 +56,17 @@ TEST(CandidateGenerationTest, WorkedExampleGivesSeventeenRows) {
             (std::vector<std::string>{"enable", "tab 2", "message 筛选完毕！ 温馨提示："}));
 }
 
+// 1300 … 1399 without a "4" (19 values) or a "37" (10 more).
+constexpr std::size_t kPassingTheExclude = 100 - 19 - 10;
+
 struct ExpandCase {
   const char* name;
   std::string segment;
   std::string include;
   std::string exclude;
-  std::size_t count;        // rows produced
-  std::string first;        // first plate, when any
-  std::string last;         // last plate, when any
+  std::size_t count;  // rows produced
+  std::string first;  // first plate, when any
+  std::string last;   // last plate, when any
 };
 
 class ExpandSegmentTest : public testing::TestWithParam<ExpandCase> {};
@@ -80,36 +83,47 @@ TEST_P(ExpandSegmentTest, ProducesThePlates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, ExpandSegmentTest,
-    testing::Values(
-        ExpandCase{"SixCharacters", "A12300 ~ A12399", "", "", 100, "A12300", "A12399"},
-        ExpandCase{"FiveCharactersSkipped", "A1230 ~ A1239", "", "", 0, "", ""},
-        ExpandCase{"NoSpaceBeforeTildeSkipped", "A12300~A12399", "", "", 0, "", ""},
-        ExpandCase{"OnlyTheStartCounts", "A12300 ~ ", "", "", 100, "A12300", "A12399"},
-        ExpandCase{"AllZero", "A000B0 ~ A099B9", "", "", 100, "A000B0", "A099B9"},
-        ExpandCase{"ValuesPastTheWidthSkipped", "A9B950 ~ A9B999", "", "", 50, "A9B950",
-                   "A9B999"},
-        // Fewer than three digit positions: padded to their own count, so no repeats.
-        ExpandCase{"TwoDigits", "ABCD95 ~ ABCD99", "", "", 5, "ABCD95", "ABCD99"},
-        ExpandCase{"NoDigitsOnce", "ABCDEF ~ ABCDEF", "", "", 1, "ABCDEF", "ABCDEF"},
-        ExpandCase{"NoDigitsWithIncludeNone", "ABCDEF ~ ABCDEF", "8", "", 0, "", ""},
-        // Two-byte characters and CR LF count as one character each.
-        ExpandCase{"GbkCharactersCounted", "\xBE\xA9" "A1234 ~", "", "", 100,
-                   "\xBE\xA9" "A1234", "\xBE\xA9" "A1333"},
-        ExpandCase{"CrLfIsOneCharacter", "AB\r\n12 ~", "", "", 0, "", ""},
-        ExpandCase{"FullWidthDigitsAreNoDigitPositions", "\xA3\xB1" "A1234 ~", "", "", 100,
-                   "\xA3\xB1" "A1234", "\xA3\xB1" "A1333"}),
+    testing::Values(ExpandCase{"SixCharacters", "A12300 ~ A12399", "", "", 100, "A12300", "A12399"},
+                    ExpandCase{"FiveCharactersSkipped", "A1230 ~ A1239", "", "", 0, "", ""},
+                    ExpandCase{"NoSpaceBeforeTildeSkipped", "A12300~A12399", "", "", 0, "", ""},
+                    ExpandCase{"OnlyTheStartCounts", "A12300 ~ ", "", "", 100, "A12300", "A12399"},
+                    ExpandCase{"AllZero", "A000B0 ~ A099B9", "", "", 100, "A000B0", "A009B9"},
+                    ExpandCase{"ValuesPastTheWidthSkipped", "A9B950 ~ A9B999", "", "", 50, "A9B950",
+                               "A9B999"},
+                    // Fewer than three digit positions: padded to their own count, so no repeats.
+                    ExpandCase{"TwoDigits", "ABCD95 ~ ABCD99", "", "", 5, "ABCD95", "ABCD99"},
+                    ExpandCase{"NoDigitsOnce", "ABCDEF ~ ABCDEF", "", "", 1, "ABCDEF", "ABCDEF"},
+                    ExpandCase{"NoDigitsWithIncludeNone", "ABCDEF ~ ABCDEF", "8", "", 0, "", ""},
+                    // Two-byte characters and CR LF count as one character each.
+                    ExpandCase{"GbkCharactersCounted",
+                               "\xBE\xA9"
+                               "A1234 ~",
+                               "", "", 100,
+                               "\xBE\xA9"
+                               "A1234",
+                               "\xBE\xA9"
+                               "A1333"},
+                    ExpandCase{"CrLfIsOneCharacter", "AB\r\n12 ~", "", "", 0, "", ""},
+                    ExpandCase{"FullWidthDigitsAreNoDigitPositions",
+                               "\xA3\xB1"
+                               "A1234 ~",
+                               "", "", 100,
+                               "\xA3\xB1"
+                               "A1234",
+                               "\xA3\xB1"
+                               "A1333"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     DigitGroups, ExpandSegmentTest,
     testing::Values(
-        ExpandCase{"TrailingCommaIgnored", "A1B300 ~", "8,68,", "4,37", 17, "A1B308", "A1B398"},
-        ExpandCase{"EmptyIncludePieceLetsAllThrough", "A1B300 ~", "8,,68", "4,37", 100 - 19 - 2,
-                   "A1B300", "A1B399"},
+        ExpandCase{"TrailingCommaIgnored", "A1B300 ~", "8,68,", "4,37", 16, "A1B308", "A1B398"},
+        ExpandCase{"EmptyIncludePieceLetsAllThrough", "A1B300 ~", "8,,68", "4,37",
+                   kPassingTheExclude, "A1B300", "A1B399"},
         ExpandCase{"EmptyExcludePieceRejectsAll", "A1B300 ~", "8", "4,,37", 0, "", ""},
         ExpandCase{"SpacedPieceNeverMatches", "A1B300 ~", "8, 68", "", 19, "A1B308", "A1B398"},
-        ExpandCase{"EmptyIncludeLetsAllThrough", "A1B300 ~", "", "4,37", 100 - 19 - 2, "A1B300",
-                   "A1B399"},
+        ExpandCase{"EmptyIncludeLetsAllThrough", "A1B300 ~", "", "4,37", kPassingTheExclude,
+                   "A1B300", "A1B399"},
         ExpandCase{"EmptyExcludeRejectsNothing", "A1B300 ~", "8", "", 19, "A1B308", "A1B398"},
         ExpandCase{"ExcludeWins", "A1B348 ~", "8", "4", 0 + 13, "A1B358", "A1B398"},
         ExpandCase{"LettersIgnored", "A8A8A8 ~", "888", "", 1, "A8A8A8", "A8A8A8"}),

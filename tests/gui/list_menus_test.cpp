@@ -62,8 +62,8 @@ TEST_F(ListMenusTest, FilterButtonFillsQueryListSwitchesTabAndReports) {
   // Tick the first segment row through its check box in the view.
   QTableView* segments = window->segmentList();
   QTRY_COMPARE(segments->model()->rowCount(), 2);
-  ASSERT_TRUE(segments->model()->setData(segments->model()->index(0, 0), Qt::Checked,
-                                         Qt::CheckStateRole));
+  ASSERT_TRUE(
+      segments->model()->setData(segments->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
   EXPECT_EQ(window->includeEdit()->text(), "8,68,69");
   EXPECT_EQ(window->excludeEdit()->text(), "4,37");
 

@@ -29,7 +29,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ContainsCase{Gbk("京A12345"), Gbk("京A123"), true},
                     ContainsCase{Gbk("旧京A12345 逾期"), Gbk("京A12345"), true},
                     // 京 is BE A9; "\xA9" alone is its second byte, never a match start.
-                    ContainsCase{Gbk("京A"), "\xA9" "A", false},
+                    ContainsCase{Gbk("京A"),
+                                 "\xA9"
+                                 "A",
+                                 false},
                     // 丁 = B6 A1, 。= A1 A3: A1 A1 spans two characters, not a full-width space.
                     ContainsCase{"\xB6\xA1\xA1\xA3", "\xA1\xA1", false},
                     ContainsCase{"\xA1\xA1\xB6\xA1", "\xB6\xA1", true}));
@@ -50,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TrimCase{"  a b  ", "a b"}, TrimCase{"\xA1\xA1 x\xA1\xA1 ", "x"},
                     TrimCase{"   ", ""}, TrimCase{"", ""},
                     // A trailing A1 A1 that is the tail of 丁 + the lead of 。is kept.
-                    TrimCase{"\xB6\xA1\xA1\xA3", "\xB6\xA1\xA1\xA3"},
-                    TrimCase{"\t x", "\t x"}));
+                    TrimCase{"\xB6\xA1\xA1\xA3", "\xB6\xA1\xA1\xA3"}, TrimCase{"\t x", "\t x"}));
 
 TEST(CutAtBarsTest, CutsAtEveryBarButNotInsideACharacter) {
   using V = std::vector<std::string_view>;

@@ -63,16 +63,15 @@ TEST_P(ParseNumberLinesTest, CutsAtCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseNumberLinesTest,
-    testing::Values(
-        ParseCase{"EmptyLineCounts",
-                  Gbk("京A12345\r\n\r\n京B67890\r\n"),
-                  {Gbk("京A12345"), "", Gbk("京B67890")}},
-        ParseCase{"FullWidthSpaceTrimmed", Gbk("　京A12345 \r\n"), {Gbk("京A12345")}},
-        ParseCase{"LfOnlyIsOneLine", "a\nb\n", {"a\nb\n"}},
-        ParseCase{"LastPieceWithoutCrLf", "a\r\nb", {"a", "b"}},
-        ParseCase{"TrailingEmptyPieceDropped", "a\r\n", {"a"}},
-        ParseCase{"StopsAtNul", std::string("a\r\nb\0c\r\n", 8), {"a", "b"}},
-        ParseCase{"LoneCrKept", "a\rb\r\n", {"a\rb"}}, ParseCase{"Empty", "", {}}),
+    testing::Values(ParseCase{"EmptyLineCounts",
+                              Gbk("京A12345\r\n\r\n京B67890\r\n"),
+                              {Gbk("京A12345"), "", Gbk("京B67890")}},
+                    ParseCase{"FullWidthSpaceTrimmed", Gbk("　京A12345 \r\n"), {Gbk("京A12345")}},
+                    ParseCase{"LfOnlyIsOneLine", "a\nb\n", {"a\nb\n"}},
+                    ParseCase{"LastPieceWithoutCrLf", "a\r\nb", {"a", "b"}},
+                    ParseCase{"TrailingEmptyPieceDropped", "a\r\n", {"a"}},
+                    ParseCase{"StopsAtNul", std::string("a\r\nb\0c\r\n", 8), {"a", "b"}},
+                    ParseCase{"LoneCrKept", "a\rb\r\n", {"a\rb"}}, ParseCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImportNumberFileTest, AppendsRowsNumberedFromTheirIndex) {
@@ -159,8 +158,7 @@ TEST(ExportNumbersTest, FailedWriteShowsErrorAndLeavesNoFile) {
     ExportNumbers(list, ExportSelection::Failed, chosen, messages);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(messages.shown[0].text,
-              Gbk("导出失败，无法写入文件>") + ExportPath(chosen).string());
+    EXPECT_EQ(messages.shown[0].text, Gbk("导出失败，无法写入文件>") + ExportPath(chosen).string());
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"plain", "taken.txt"}));
     EXPECT_TRUE(fs::is_directory(folder.path() / "taken.txt"));
   }

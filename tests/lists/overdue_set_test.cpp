@@ -26,15 +26,19 @@ TEST_P(InOverdueSetTest, MatchesContainedPlates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InOverdueSetTest,
-    testing::Values(
-        MembershipCase{"Exact", {Gbk("京A12345")}, Gbk("京A12345"), true},
-        MembershipCase{"InsideLongerEntry", {Gbk("x京A12345y")}, Gbk("京A12345"), true},
-        MembershipCase{"LaterEntry", {"", Gbk("京B1"), Gbk("京A12345")}, Gbk("京A12345"), true},
-        MembershipCase{"CaseSensitive", {Gbk("京a12345")}, Gbk("京A12345"), false},
-        MembershipCase{"NotFromSecondByte", {Gbk("京A")}, "\xA9" "A", false},
-        MembershipCase{"EmptyPlateNonEmptyEntry", {"", "x"}, "", true},
-        MembershipCase{"EmptyPlateOnlyEmptyEntries", {"", ""}, "", false},
-        MembershipCase{"EmptySet", {}, "", false}),
+    testing::Values(MembershipCase{"Exact", {Gbk("京A12345")}, Gbk("京A12345"), true},
+                    MembershipCase{"InsideLongerEntry", {Gbk("x京A12345y")}, Gbk("京A12345"), true},
+                    MembershipCase{
+                        "LaterEntry", {"", Gbk("京B1"), Gbk("京A12345")}, Gbk("京A12345"), true},
+                    MembershipCase{"CaseSensitive", {Gbk("京a12345")}, Gbk("京A12345"), false},
+                    MembershipCase{"NotFromSecondByte",
+                                   {Gbk("京A")},
+                                   "\xA9"
+                                   "A",
+                                   false},
+                    MembershipCase{"EmptyPlateNonEmptyEntry", {"", "x"}, "", true},
+                    MembershipCase{"EmptyPlateOnlyEmptyEntries", {"", ""}, "", false},
+                    MembershipCase{"EmptySet", {}, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OverdueSetTest, ClearLoadAppendKeepOrderAndDuplicates) {

@@ -131,20 +131,25 @@ const std::string kFailed = Gbk("Err.失败");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemoveDuplicatesTest,
-    testing::Values(
-        DedupeCase{"SamePlateOtherColumn2Stays",
-                   {{kPlate, "2020-05-01"}, {kPlate, "2020-05-01"}, {kPlate, kFailed}},
-                   {{kPlate, "2020-05-01"}, {kPlate, kFailed}}},
-        DedupeCase{"EmptyColumn2", {{"a", ""}, {"a", ""}}, {{"a", ""}}},
-        DedupeCase{"PlateTrimmedAfterComparison",
-                   {{" a", "d"}, {"a", "d"}, {" a", "d"}},
-                   {{"a", "d"}, {"a", "d"}}},
-        DedupeCase{"FullWidthSpaceTrimmed", {{"\xA1\xA1" "a\xA1\xA1", "d"}}, {{"a", "d"}}},
-        DedupeCase{"CutAtEveryBar", {{"a", "x|y"}, {"a", "x|z"}}, {{"a", "x"}, {"a", "x"}}},
-        // "a|b" + "c" and "a" + "b|c" make the same key "a|b|c".
-        DedupeCase{"KeysWithBarsCompareWhole", {{"a|b", "c"}, {"a", "b|c"}, {"a", "b"}},
-                   {{"a", "b"}, {"a", "b"}}},
-        DedupeCase{"Empty", {}, {}}),
+    testing::Values(DedupeCase{"SamePlateOtherColumn2Stays",
+                               {{kPlate, "2020-05-01"}, {kPlate, "2020-05-01"}, {kPlate, kFailed}},
+                               {{kPlate, "2020-05-01"}, {kPlate, kFailed}}},
+                    DedupeCase{"EmptyColumn2", {{"a", ""}, {"a", ""}}, {{"a", ""}}},
+                    DedupeCase{"PlateTrimmedAfterComparison",
+                               {{" a", "d"}, {"a", "d"}, {" a", "d"}},
+                               {{"a", "d"}, {"a", "d"}}},
+                    DedupeCase{"FullWidthSpaceTrimmed",
+                               {{"\xA1\xA1"
+                                 "a\xA1\xA1",
+                                 "d"}},
+                               {{"a", "d"}}},
+                    DedupeCase{
+                        "CutAtEveryBar", {{"a", "x|y"}, {"a", "x|z"}}, {{"a", "x"}, {"a", "x"}}},
+                    // "a|b" + "c" and "a" + "b|c" make the same key "a|b|c".
+                    DedupeCase{"KeysWithBarsCompareWhole",
+                               {{"a|b", "c"}, {"a", "b|c"}, {"a", "b"}},
+                               {{"a", "b"}, {"a", "b"}}},
+                    DedupeCase{"Empty", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QueryListTest, StatusesResetAndColumn2Replaced) {
@@ -199,9 +204,7 @@ TEST(QueryListConcurrencyTest, AppendsAndUpdatesWhileReading) {
   std::size_t seen = 0;
   while (seen < 2u * kBatches * 10) {
     seen = 0;
-    list.Visit([&](const QueryRowView& row) {
-      EXPECT_EQ(row.id, ++seen);
-    });
+    list.Visit([&](const QueryRowView& row) { EXPECT_EQ(row.id, ++seen); });
   }
   a.join();
   b.join();
