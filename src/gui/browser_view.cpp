@@ -24,6 +24,8 @@ BrowserView::BrowserView(QWebEngineProfile* profile, QWidget* parent)
       cookies_(new BrowserCookies(profile->cookieStore(), this)) {
   setObjectName(QString::fromUtf8("互联网浏览器1"));
   setPage(page_);
+  connect(this, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
+  connect(this, &QWebEngineView::loadFinished, this, [this](bool) { loading_ = false; });
 }
 
 void BrowserView::Navigate(const Text& address) {

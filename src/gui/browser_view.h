@@ -29,6 +29,8 @@ class BrowserView : public QWebEngineView {
 
   // A plain navigation: no target frame, no post data, no extra headers.
   void Navigate(const Text& address);
+  // True from the start of a load until it has finished.
+  bool isLoading() const { return loading_; }
 
  protected:
   // Links that ask for a new window open here, as the page has no other window to go to.
@@ -37,6 +39,7 @@ class BrowserView : public QWebEngineView {
  private:
   WebPage* page_;
   BrowserCookies* cookies_;
+  bool loading_ = false;
 };
 
 }  // namespace cheyu

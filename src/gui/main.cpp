@@ -3,6 +3,8 @@
 
 #include "app/app_state.h"
 #include "app/settings.h"
+#include "gui/browser_probe.h"
+#include "gui/browser_view.h"
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
   if (RunsAsRoot() && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
+  // The embedded browser shares its GL context with the widgets.
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName("cheyu");
   QApplication::setOrganizationName("cheyu");
@@ -38,7 +42,12 @@ int main(int argc, char** argv) {
   // Start-up check 2: the release check (may end the process here).
   if (!RunReleaseCheck(state, marker)) return 0;
 
+  // The browser's profile outlives the window (and the page in it).
+  QWebEngineProfile* browserProfile = MakeBrowserProfile(&app);
   MainWindow window(state, shellControls);
+  auto* browser = new BrowserView(browserProfile);
+  window.SetBrowser(browser);
+  InstallBrowserProbe(browser);
   window.show();
   return QApplication::exec();
 }

@@ -21,10 +21,14 @@
 #include <thread>
 
 #include "app/init_worker.h"
+#include "gui/browser_view.h"
+#include "gui/harvest_panel.h"
+#include "gui/harvest_probe.h"
 #include "gui/list_menus.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
 #include "gui/qt_text.h"
+#include "harvest/site_interface.h"
 #include "platform/paths.h"
 #include "platform/working_set.h"
 
@@ -109,11 +113,14 @@ MainWindow::MainWindow(AppState& state, QtShellControls& controls, QWidget* pare
   BuildNoticePanel(central);
   BuildMenus();
   new ListMenus(*this);  // the lists' models, menu commands and the filter button
+  new HarvestPanel(*this);  // 按钮3 and 按钮2
+  InstallHarvestProbe(*this);
 
   // Any click on the tab strip hides the notice panel; nothing shows it again.
   tabs_->tabBar()->installEventFilter(this);
 
   connect(&trimTimer_, &QTimer::timeout, this, &MainWindow::TrimTick);
+  connect(openRegionButton_, &QPushButton::clicked, this, &MainWindow::OpenRegionPage);
   trimTimer_.start(kTrimPeriodMs);
 
   // The log may already hold start-up lines; the box shows them and every later one.
@@ -187,6 +194,20 @@ void MainWindow::SetBrowserWidget(QWidget* browser) {
   col->replaceWidget(browserSlot_, browser);
   browserSlot_->deleteLater();
   browserSlot_ = browser;
+}
+
+void MainWindow::SetBrowser(BrowserView* browser) {
+  SetBrowserWidget(browser);
+  browser_ = browser;
+}
+
+void MainWindow::OpenRegionPage() {
+  // The notice panel goes first, even when the range rule then stops the click.
+  noticePanel_->hide();
+  const int index = regionCombo_->currentIndex();
+  const SiteTable sites = state_.Sites();
+  if (!InSiteRange(index, sites) || !browser_) return;
+  browser_->Navigate(sites[static_cast<size_t>(index)] + site::kPublicationPage);
 }
 
 QWidget* MainWindow::BuildFilterTab() {

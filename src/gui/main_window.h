@@ -18,6 +18,7 @@ class QTableView;
 
 namespace cheyu {
 
+class BrowserView;
 class LogView;
 class QtShellControls;
 
@@ -58,6 +59,9 @@ class MainWindow : public QMainWindow {
 
   // Replaces the browser placeholder of tab 0 with the real view.
   void SetBrowserWidget(QWidget* browser);
+  // The embedded browser 互联网浏览器1 in its place; 按钮1 opens the region's page in it.
+  void SetBrowser(BrowserView* browser);
+  BrowserView* browser() const { return browser_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -73,6 +77,7 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   void PlaceNoticePanel();
   void TrimTick();
+  void OpenRegionPage();
 
   AppState& state_;
   QtShellControls& shellControls_;
@@ -84,6 +89,7 @@ class MainWindow : public QMainWindow {
   QPushButton* harvestOverdueButton_ = nullptr;
   QPushButton* harvestSegmentsButton_ = nullptr;
   QWidget* browserSlot_ = nullptr;
+  BrowserView* browser_ = nullptr;
   QLineEdit* includeEdit_ = nullptr;
   QLineEdit* excludeEdit_ = nullptr;
   QPushButton* filterButton_ = nullptr;
