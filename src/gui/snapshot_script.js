@@ -29,6 +29,7 @@
         else return;  // e.g. a form's "id" that names one of its inputs
       }
       if (typeof v === 'function') return;
+      if (n === 'text' && typeof v === 'string' && v.length > TEXT_LIMIT) return;  // scripts
       p[n] = v;
       seen[n.toLowerCase()] = true;
     });
