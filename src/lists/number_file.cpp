@@ -27,8 +27,9 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
   static thread_local std::mt19937 random{std::random_device{}()};
   std::filesystem::path folder = path.parent_path();
   for (;;) {
-    std::string name = "." + PathUtf8(path.filename()) + ".tmp" + std::to_string(counter++) + "-" +
-                       std::to_string(random());
+    std::string name(".");
+    name.append(PathUtf8(path.filename())).append(".tmp").append(std::to_string(counter++));
+    name.append("-").append(std::to_string(random()));
     std::filesystem::path candidate = folder / PathFromUtf8(name);
     std::error_code ec;
     if (!std::filesystem::exists(candidate, ec) || ec) return candidate;
