@@ -20,13 +20,17 @@ namespace fs = std::filesystem;
 
 std::string AppPath() {
   const char* p = std::getenv("CHEYU_APP");
-  if (!p || !*p) throw std::runtime_error("CHEYU_APP is not set");
-  return p;
+  if (p && *p) return p;
+#ifdef CHEYU_APP_PATH
+  return CHEYU_APP_PATH;
+#else
+  throw std::runtime_error("the app is not built (CHEYU_BUILD_GUI is off)");
+#endif
 }
 
 std::string ArtifactsDir() {
   const char* p = std::getenv("CHEYU_ARTIFACTS");
-  std::string dir = p && *p ? p : fs::temp_directory_path().string() + "/cheyu-artifacts";
+  std::string dir = p && *p ? p : CHEYU_ARTIFACTS_DIR;
   fs::create_directories(dir);
   return dir;
 }

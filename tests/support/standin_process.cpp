@@ -15,8 +15,8 @@ namespace cheyu::test {
 
 std::string StandinPath() {
   const char* p = std::getenv("CHEYU_STANDIN");
-  if (!p || !*p) throw std::runtime_error("CHEYU_STANDIN is not set");
-  return p;
+  if (p && *p) return p;
+  return CHEYU_STANDIN_PATH;
 }
 
 StandinProcess::StandinProcess(std::vector<std::string> args) {
