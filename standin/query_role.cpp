@@ -15,7 +15,7 @@
 // (form "count=n": lets n held queries go, all without count) and POST /query/clear.
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -106,28 +106,38 @@ bool Occupied(const std::string& plateUtf8) {
   return static_cast<double>(Fnv1a(plateUtf8, o.seed) % 1000000) / 1e6 < o.occupiedRate;
 }
 
-// The connection of a request, found among the process's sockets by its two ends.
+// The connection of a request: its socket's inode from the kernel's TCP table (by the two
+// ports), then the descriptor that names that inode. Only names are read, so no other thread's
+// descriptor is touched.
 int ConnectionOf(const httplib::Request& req) {
+  std::ifstream table("/proc/self/net/tcp");
+  std::string line, inode;
+  std::getline(table, line);  // header
+  while (std::getline(table, line)) {
+    std::istringstream in(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, node;
+    in >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+        node;
+    auto port = [](const std::string& address) {
+      auto colon = address.find(':');
+      return colon == std::string::npos ? -1 : std::stoi(address.substr(colon + 1), nullptr, 16);
+    };
+    if (port(local) == req.local_port && port(remote) == req.remote_port) {
+      inode = node;
+      break;
+    }
+  }
+  if (inode.empty()) return -1;
+  const std::string target = "socket:[" + inode + "]";
   DIR* dir = opendir("/proc/self/fd");
   if (!dir) return -1;
   int found = -1;
   while (dirent* entry = readdir(dir)) {
-    int fd = std::atoi(entry->d_name);
-    if (fd <= 2) continue;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-    sockaddr_in peer{}, local{};
-    socklen_t pl = sizeof peer, ll = sizeof local;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0 ||
-        peer.sin_family != AF_INET) {
-      continue;
-    }
-    char addr[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &peer.sin_addr, addr, sizeof addr);
-    if (ntohs(peer.sin_port) == req.remote_port && req.remote_addr == addr &&
-        ntohs(local.sin_port) == req.local_port) {
-      found = fd;
+    char link[64] = {};
+    std::string path = std::string("/proc/self/fd/") + entry->d_name;
+    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n > 0 && target == std::string(link, n)) {
+      found = std::atoi(entry->d_name);
       break;
     }
   }

@@ -13,6 +13,7 @@
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
+#include "query/query_state.h"
 #include "update/release_info.h"
 
 namespace cheyu {
@@ -33,6 +34,8 @@ class AppState {
   OverdueSet& overdueSet() { return overdueSet_; }
   // 超级列表框3: candidates, imports and their query results.
   QueryList& queries() { return queries_; }
+  // The record of the query runs and its lock.
+  QueryState& queryState() { return queryState_; }
 
   // The release information of this start: empty until the release check has obtained it.
   ReleaseInfo Release() const {
@@ -62,6 +65,7 @@ class AppState {
   SegmentList segments_;
   OverdueSet overdueSet_;
   QueryList queries_;
+  QueryState queryState_;
   mutable std::mutex releaseMutex_;
   ReleaseInfo release_;
   mutable std::shared_mutex sitesMutex_;

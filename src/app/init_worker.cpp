@@ -1,5 +1,7 @@
 #include "app/init_worker.h"
 
+#include "app/info_fetch.h"
+
 namespace cheyu {
 
 void RegionFill(AppState& state, ShellControls& controls) {
@@ -9,7 +11,7 @@ void RegionFill(AppState& state, ShellControls& controls) {
 
 void InitWorker(AppState& state, ShellControls& controls) {
   RegionFill(state, controls);
-  // The information fetch follows the region fill.
+  InfoFetch(state, controls);
 }
 
 void StartInitWorker(AppState& state, ShellControls& controls) {

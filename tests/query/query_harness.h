@@ -1,0 +1,172 @@
+#pragma once
+// A query run against the stand-in token and query services, with recording controls and
+// threads owned by the harness (joined when it ends).
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lists/overdue_set.h"
+#include "lists/query_list.h"
+#include "net/http_request.h"
+#include "query/credentials_provider.h"
+#include "query/query_run.h"
+#include "query/query_worker.h"
+#include "support/standin_process.h"
+
+namespace cheyu::test {
+
+inline constexpr char kAccount[] = "demo";
+inline constexpr char kSecret[] = "s3cret&=";
+
+// Every call in order, as "start:1", "stop:0", "remaining:5", "available:0", "finished".
+class RecordingQueryControls : public QueryControls {
+ public:
+  void SetStartEnabled(bool on) override { Record(std::string("start:") + (on ? "1" : "0")); }
+  void SetStopEnabled(bool on) override { Record(std::string("stop:") + (on ? "1" : "0")); }
+  void SetRemainingText(const Text& t) override { Record("remaining:" + t); }
+  void SetAvailableText(const Text& t) override { Record("available:" + t); }
+  int CurrentLineIndex() override { return lineIndex.load(); }
+  void ShowQueryFinished() override { Record("finished"); }
+
+  std::vector<std::string> Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  // The last value written with `prefix` ("remaining:"), or "" when none was.
+  std::string Last(const std::string& prefix) const {
+    std::lock_guard lock(mutex_);
+    for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
+      if (it->rfind(prefix, 0) == 0) return it->substr(prefix.size());
+    }
+    return {};
+  }
+  int Count(const std::string& event) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count(events_.begin(), events_.end(), event));
+  }
+  // Waits until `event` has been recorded `times` times.
+  bool WaitFor(const std::string& event, int times = 1,
+               std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(
+        lock, timeout, [&] { return std::count(events_.begin(), events_.end(), event) >= times; });
+  }
+
+  std::atomic<int> lineIndex{0};
+
+ private:
+  void Record(std::string e) {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(e));
+    changed_.notify_all();
+  }
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> events_;
+};
+
+class QueryHarness {
+ public:
+  // `args` are the stand-in's options beside its roles.
+  explicit QueryHarness(std::vector<std::string> args = {}, std::string secret = kSecret)
+      : service_(WithRoles(std::move(args))) {
+    controls = std::make_shared<RecordingQueryControls>();
+    context = std::make_shared<QueryRunContext>(
+        QueryRunContext{state,
+                        list,
+                        overdue,
+                        std::make_shared<TokenEndpointCredentials>(service_.base() + "/token",
+                                                                   kAccount, std::move(secret)),
+                        controls,
+                        service_.base() + "/query",
+                        [this](std::function<void(std::stop_token)> f) {
+                          std::lock_guard lock(threadsMutex_);
+                          threads_.emplace_back(std::move(f));
+                        },
+                        {}});
+  }
+
+  ~QueryHarness() {
+    Release();
+    std::vector<std::jthread> threads;
+    {
+      std::lock_guard lock(threadsMutex_);
+      threads.swap(threads_);
+    }
+    threads.clear();
+  }
+
+  std::string base() const { return service_.base(); }
+
+  // Adds one row per plate (UTF-8), each with the release date "2024-03-07".
+  void AddRows(const std::vector<std::string>& platesUtf8) {
+    std::vector<Text> plates;
+    for (const auto& p : platesUtf8) plates.push_back(Gbk(p));
+    list.Append(plates, "2024-03-07", RowNumbering::OneBased);
+  }
+
+  // Runs one worker for `row` on this thread, as the dispatcher would have counted it.
+  void RunWorker(std::size_t row) {
+    auto run = std::make_shared<QueryRun>();
+    {
+      std::lock_guard lock(state.mutex);
+      state.current = run;
+      run->active = 1;
+      run->remaining = 1;
+      state.inFlight = 1;
+    }
+    QueryWorker(*context, *run, row, 0);
+  }
+
+  nlohmann::json Report() const {
+    return nlohmann::json::parse(HttpRequest(base() + "/query/report"));
+  }
+  // Lets `count` held queries go (all with -1).
+  void Release(int count = -1) const {
+    HttpRequest(base() + "/query/release", kHttpPost,
+                count < 0 ? Text() : "count=" + std::to_string(count));
+  }
+
+  // Polls `ready` until it holds or the time is up.
+  static bool WaitUntil(const std::function<bool()>& ready,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  std::optional<Colour> PlateColour(std::size_t row) const {
+    auto c = list.CellColourAt(row, 1);
+    if (!c) return std::nullopt;
+    return c->background;
+  }
+
+  QueryState state;
+  QueryList list;
+  OverdueSet overdue;
+  std::shared_ptr<RecordingQueryControls> controls;
+  std::shared_ptr<QueryRunContext> context;
+
+ private:
+  static std::vector<std::string> WithRoles(std::vector<std::string> args) {
+    std::vector<std::string> all = {"--role",          "token",  "--role",         "query",
+                                    "--token-account", kAccount, "--token-secret", kSecret};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
+
+  StandinProcess service_;
+  std::mutex threadsMutex_;
+  std::vector<std::jthread> threads_;
+};
+
+}  // namespace cheyu::test

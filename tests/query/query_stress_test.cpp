@@ -1,0 +1,65 @@
+// A long run with faults injected at a fifth of the queries (built with ThreadSanitizer too):
+// every row ends in exactly one state and the counters agree with the rows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "net/encoding.h"
+#include "query_harness.h"
+
+namespace cheyu::test {
+namespace {
+
+TEST(QueryRunUnderFaults, TenThousandRowsEndConsistent) {
+  constexpr int kRows = 10000;
+  QueryHarness h({"--query-fault-rate", "0.2", "--query-slow-ms", "5", "--query-seed", "7",
+                  "--query-occupied-rate", "0.3"});
+  std::vector<std::string> plates;
+  for (int i = 0; i < kRows; ++i) {
+    char plate[16];
+    std::snprintf(plate, sizeof plate, "%05d", i);
+    plates.push_back(std::string("京A") + plate);
+  }
+  h.AddRows(plates);
+  // Every hundredth plate is overdue.
+  for (int i = 0; i < kRows; i += 100) h.overdue.Append(Gbk("*" + plates[i] + "*"));
+
+  StartQueryRun(h.context);
+  ASSERT_TRUE(h.controls->WaitFor("finished", 1, std::chrono::minutes(20)));
+
+  const Text date = "2024-03-07";
+  int green = 0, red = 0, blue = 0, failed = 0, messages = 0;
+  for (std::size_t r = 0; r < kRows; ++r) {
+    auto colour = h.PlateColour(r);
+    RowStatus status = h.list.Status(r);
+    Text column2 = h.list.CellText(r, 2);
+    ASSERT_TRUE(colour) << r;
+    if (*colour == kColourAvailable) {
+      ++green;
+      EXPECT_TRUE(status == RowStatus::Available && column2 == date) << r;
+    } else if (*colour == kColourOccupied) {
+      ++red;
+      EXPECT_TRUE(status == RowStatus::Occupied && column2 == date) << r;
+    } else if (*colour == kColourOverdue) {
+      ++blue;
+      EXPECT_TRUE(status == RowStatus::None && column2 == date && r % 100 == 0) << r;
+    } else {
+      ASSERT_EQ(*colour, kColourQuerying) << r;
+      EXPECT_EQ(status, RowStatus::None) << r;
+      EXPECT_NE(column2, date) << r;
+      (column2 == Gbk("Err.失败") ? failed : messages)++;
+    }
+  }
+  EXPECT_EQ(blue, kRows / 100);
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(messages, 0);  // error pages and garbage
+  EXPECT_EQ(h.controls->Last("remaining:"), "0");
+  EXPECT_EQ(h.controls->Last("available:"), std::to_string(green));
+  auto report = h.Report();
+  EXPECT_EQ(report["requests"], kRows - blue);
+  EXPECT_LE(report["maxConcurrent"], 2);
+  EXPECT_EQ(h.state.inFlight, 0);
+}
+
+}  // namespace
+}  // namespace cheyu::test
