@@ -60,6 +60,23 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// curl refuses a URL holding spaces or control bytes; the platform sent them escaped.
+Text EscapeForCurl(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  Text out;
+  for (char ch : path) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b <= 0x20 || b == 0x7F) {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 0x0F];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 bool Append(HeaderList& list, const std::string& line) {
   curl_slist* next = curl_slist_append(list.get(), line.c_str());
   if (!next) return false;
@@ -114,7 +131,7 @@ Bytes HttpRequest(const Text& url, HttpMethod method, const Text& bodyText, Cook
   agent = agent.substr(0, agent.find_first_of("\r\n"));  // a header value holds no line break
 
   const Text target = (secure ? "https://" : "http://") + UrlHost(url, false) + ":" +
-                      std::to_string(UrlPort(url)) + UrlPath(url);
+                      std::to_string(UrlPort(url)) + EscapeForCurl(UrlPath(url));
 
   Text headerText = headers;
   if (completeHeaders) headerText = CompleteHeaders(headerText, url, method);
