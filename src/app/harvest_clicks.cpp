@@ -25,51 +25,62 @@ void WrongPageBox(HarvestControls& controls) {
 // The day's file name is made of the date "yyyy-MM-dd".
 Text Today(const Clock& clock) { return FormatTime(clock, 1, 1); }
 
+// What both clicks read before their own steps: the region's endpoint, the browser's cookies
+// for the site and the two selects of the page.
+struct ClickStart {
+  Text url;
+  CookieText cookies;
+  Text glbm;
+  Text hpzl;
+};
+
+// False when the click ends here: a region outside the site table (nothing read) or a page
+// that cannot be reached (cookies read, nothing shown).
+bool StartClick(AppState& state, int regionIndex, BrowserAccess browser, const char* endpoint,
+                PageAccess& page, ClickStart& start) {
+  SiteTable sites = state.Sites();
+  if (!InSiteRange(regionIndex, sites)) return false;
+  const Text& base = sites[regionIndex];
+  start.cookies = ReadBrowserCookies(browser.cookies, base);
+  start.url = base + endpoint;
+  if (!page.Attach(browser.page)) return false;
+  start.glbm = page.ReadSelectValue(site::kAuthorityId);
+  start.hpzl = page.ReadSelectValue(site::kPlateTypeId);
+  return true;
+}
+
 }  // namespace
 
 void HarvestSegmentsClick(AppState& state, int regionIndex, BrowserAccess browser,
                           const std::shared_ptr<HarvestControls>& controls, SegmentList& list) {
   PageAccess page;
-  SiteTable sites = state.Sites();
-  if (!InSiteRange(regionIndex, sites)) return;
-  const Text& base = sites[regionIndex];
-  CookieText cookies = ReadBrowserCookies(browser.cookies, base);
-  Text url = base + site::kSegmentEndpoint;
-  if (!page.Attach(browser.page)) return;
-
-  Text glbm = page.ReadSelectValue(site::kAuthorityId);
-  Text hpzl = page.ReadSelectValue(site::kPlateTypeId);
+  ClickStart c;
+  if (!StartClick(state, regionIndex, browser, site::kSegmentEndpoint, page, c)) return;
   Text startTime = page.GetElementValue(Text("id=") + site::kStartTimeId);
   Text endTime = page.GetElementValue(Text("id=") + site::kEndTimeId);
-  Text suffix = SegmentFormSuffix(glbm, hpzl, startTime, endTime);
-  if (glbm.empty() || hpzl.empty() || startTime.empty() || endTime.empty()) {
+  Text suffix = SegmentFormSuffix(c.glbm, c.hpzl, startTime, endTime);
+  if (c.glbm.empty() || c.hpzl.empty() || startTime.empty() || endTime.empty()) {
     WrongPageBox(*controls);
     return;
   }
   controls->SetButtonEnabled(HarvestButton::Segments, false);
-  state.StartWorker([url, cookies, suffix, &list, controls](std::stop_token stop) {
-    SegmentHarvestWorker(url, cookies, suffix, list, *controls, stop);
-  });
+  state.StartWorker(
+      [url = c.url, cookies = c.cookies, suffix, &list, controls](std::stop_token stop) {
+        SegmentHarvestWorker(url, cookies, suffix, list, *controls, stop);
+      });
 }
 
 void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser,
                          const std::shared_ptr<HarvestControls>& controls, OverdueSet& set,
                          const std::string& dataDirectory) {
   PageAccess page;
-  SiteTable sites = state.Sites();
-  if (!InSiteRange(regionIndex, sites)) return;
-  const Text& base = sites[regionIndex];
-  CookieText cookies = ReadBrowserCookies(browser.cookies, base);
-  Text url = base + site::kOverdueEndpoint;
-  if (!page.Attach(browser.page)) return;
-
-  Text glbm = page.ReadSelectValue(site::kAuthorityId);
-  Text hpzl = page.ReadSelectValue(site::kPlateTypeId);
+  ClickStart c;
+  if (!StartClick(state, regionIndex, browser, site::kOverdueEndpoint, page, c)) return;
   set.Clear();
 
   // The day's file stands in for the site. Values that cannot be a file name have no file.
   OverdueFileStore store{dataDirectory, [&clock = state.clock()] { return Today(clock); }};
-  if (auto path = OverdueFilePath(dataDirectory, store.today(), glbm, hpzl)) {
+  if (auto path = OverdueFilePath(dataDirectory, store.today(), c.glbm, c.hpzl)) {
     if (auto entries = ReadOverdueFile(*path)) {
       set.Load(std::move(*entries));
       controls->ShowMessage("初始化完毕！"_gbk, BoxTitle(), HarvestIcon::Information);
@@ -77,15 +88,16 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
     }
   }
 
-  Text suffix = OverdueFormSuffix(glbm, hpzl);
-  if (glbm.empty() || hpzl.empty()) {
+  Text suffix = OverdueFormSuffix(c.glbm, c.hpzl);
+  if (c.glbm.empty() || c.hpzl.empty()) {
     WrongPageBox(*controls);
     return;
   }
   controls->SetButtonEnabled(HarvestButton::Overdue, false);
-  state.StartWorker([url, cookies, suffix, &set, store, controls](std::stop_token stop) {
-    OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
-  });
+  state.StartWorker(
+      [url = c.url, cookies = c.cookies, suffix, &set, store, controls](std::stop_token stop) {
+        OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
+      });
 }
 
 }  // namespace cheyu
