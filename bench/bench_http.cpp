@@ -1,0 +1,94 @@
+// bench_http: 2,000 sequential form POSTs to the loopback echo stand-in, through HttpRequest and
+// through a minimal libcurl loop that sends the same bytes with one easy handle per request.
+// Prints both times and their ratio (goal: HttpRequest / plain curl <= 1.10).
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "net/echo_standin.h"
+#include "net/http_request.h"
+
+namespace {
+
+constexpr int kRequests = 2000;
+constexpr int kRounds = 3;
+const std::string kForm = "hphm=%E4%BA%ACA12345&hpzl=02&id=17&Token=t0k3n&hphma=%E4%BA%ACA&line=1";
+
+size_t Collect(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+// The request HttpRequest builds for a query POST, written out by hand for curl.
+std::string PlainCurlPost(const std::string& url) {
+  std::string body;
+  CURL* c = curl_easy_init();
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "Accept: */*");
+  headers = curl_slist_append(headers, ("Referer: " + url).c_str());
+  headers = curl_slist_append(headers, "Accept-Language: zh-cn");
+  headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+  headers = curl_slist_append(headers, "Expect:");
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(c, CURLOPT_POST, 1L);
+  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(kForm.size()));
+  curl_easy_setopt(c, CURLOPT_POSTFIELDS, kForm.data());
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+  curl_easy_perform(c);
+  curl_easy_cleanup(c);
+  curl_slist_free_all(headers);
+  return body;
+}
+
+template <class F>
+double Milliseconds(F&& f) {
+  auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+}  // namespace
+
+int main() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  cheyu::test::EchoStandin echo;
+  const std::string url = echo.Plain("/query");
+
+  const std::string ours = cheyu::HttpRequest(url, cheyu::kHttpPost, kForm);
+  const std::string plain = PlainCurlPost(url);
+  if (ours.empty() || ours != plain) {
+    std::fprintf(stderr, "the two loops do not send the same bytes:\n%s\n---\n%s\n", ours.c_str(),
+                 plain.c_str());
+    return 1;
+  }
+
+  double best[2] = {1e300, 1e300};
+  int failed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    best[0] = std::min(best[0], Milliseconds([&] {
+                         for (int i = 0; i < kRequests; ++i)
+                           failed += cheyu::HttpRequest(url, 1, kForm).empty();
+                       }));
+    best[1] = std::min(best[1], Milliseconds([&] {
+                         for (int i = 0; i < kRequests; ++i) failed += PlainCurlPost(url).empty();
+                       }));
+  }
+  std::printf("%d sequential form POSTs to the loopback echo, best of %d rounds\n", kRequests,
+              kRounds);
+  std::printf("  HttpRequest     %8.1f ms  (%.1f us per request)\n", best[0],
+              1000 * best[0] / kRequests);
+  std::printf("  plain libcurl   %8.1f ms  (%.1f us per request)\n", best[1],
+              1000 * best[1] / kRequests);
+  std::printf("  ratio           %8.3f  (goal <= 1.10)\n", best[0] / best[1]);
+  if (failed) std::printf("  %d requests failed\n", failed);
+  curl_global_cleanup();
+  return failed ? 1 : 0;
+}
