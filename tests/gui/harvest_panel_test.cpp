@@ -1,0 +1,73 @@
+// The harvest's writes into the window: at once on the window's thread (a button is disabled
+// before the next click arrives), queued from a worker, the boxes with their titles.
+#include "gui/harvest_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <thread>
+
+#include "app/fixed_clock.h"
+#include "gui/main_window.h"
+#include "gui/message_boxes.h"
+#include "gui/qt_shell_controls.h"
+#include "net/encoding.h"
+
+namespace cheyu {
+namespace {
+
+struct HarvestPanelTest : ::testing::Test {
+  test::FixedClock clock{test::kMarch7};
+  test::FixedLocale locale{true};
+  QtShellControls shell;
+  AppState state{ReadSettings([](const char*) -> const char* { return nullptr; }), clock, locale};
+  std::unique_ptr<MainWindow> window;
+  QStringList boxes;
+
+  void SetUp() override {
+    SetMessageBoxHook([this](const QString& title, const QString& text) {
+      boxes << title + "|" + text;
+      return true;
+    });
+    window = std::make_unique<MainWindow>(state, shell);
+  }
+  void TearDown() override { SetMessageBoxHook({}); }
+};
+
+TEST_F(HarvestPanelTest, WindowThreadActsAtOnceWorkersAreQueued) {
+  QtHarvestControls controls(*window, shell, state.log());
+  controls.SetButtonEnabled(HarvestButton::Segments, false);
+  EXPECT_FALSE(window->harvestSegmentsButton()->isEnabled());
+  EXPECT_TRUE(window->harvestOverdueButton()->isEnabled());
+
+  std::thread worker([&] {
+    controls.SetButtonEnabled(HarvestButton::Segments, true);
+    controls.SetButtonEnabled(HarvestButton::Overdue, false);
+    controls.WriteLog("号段获取完毕！请手动跳转筛选页面!"_gbk);
+  });
+  worker.join();
+  EXPECT_FALSE(window->harvestSegmentsButton()->isEnabled());  // not yet: queued
+  QTest::qWait(50);
+  EXPECT_TRUE(window->harvestSegmentsButton()->isEnabled());
+  EXPECT_FALSE(window->harvestOverdueButton()->isEnabled());
+  EXPECT_NE(GbkToUtf8(state.log().Contents()).find("号段获取完毕！请手动跳转筛选页面!"),
+            std::string::npos);
+
+  controls.ShowMessage("当前采集网页操作有误"_gbk, "温馨提示:"_gbk, HarvestIcon::Stop);
+  EXPECT_EQ(boxes, QStringList{QString::fromUtf8("温馨提示:|当前采集网页操作有误")});
+}
+
+// Without a browser in tab 0 the harvest buttons do nothing.
+TEST_F(HarvestPanelTest, NoBrowserNoHarvest) {
+  QTest::qWait(200);  // the region fill
+  window->harvestSegmentsButton()->click();
+  window->harvestOverdueButton()->click();
+  EXPECT_TRUE(window->harvestSegmentsButton()->isEnabled());
+  EXPECT_TRUE(window->harvestOverdueButton()->isEnabled());
+  EXPECT_TRUE(boxes.isEmpty());
+}
+
+}  // namespace
+}  // namespace cheyu
