@@ -23,6 +23,8 @@ std::int64_t SystemNow() {
 
 }  // namespace
 
+bool SelfUpdateBuilt() { return CHEYU_WITH_UPDATE != 0; }
+
 std::optional<ReleaseInfo> ObtainReleaseInfo(const ReleaseCheckSettings& settings,
                                              const ReleaseLog& log) {
   if (settings.releaseUrl.empty()) {
@@ -51,7 +53,7 @@ ReleaseCheckResult ReleaseCheck(const ReleaseCheckSettings& settings, const Rele
   std::optional<ReleaseInfo> info = ObtainReleaseInfo(settings, log);
   if (!info) return result;
   result.info = *info;
-  if (!CHEYU_WITH_UPDATE || info->latestVersion == kProgramVersion) return result;
+  if (!SelfUpdateBuilt() || info->latestVersion == kProgramVersion) return result;
 
   result.decision = ReleaseDecision::EndProgram;
   if (!IsPlainFileNamePart(info->packageName) || !IsPlainFileNamePart(info->latestVersion)) {

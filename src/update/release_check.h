@@ -54,4 +54,8 @@ struct ReleaseCheckResult {
 ReleaseCheckResult ReleaseCheck(const ReleaseCheckSettings& settings, const ReleaseLog& log,
                                 ReleasePrompt& prompt);
 
+// False in builds made with CHEYU_WITH_UPDATE off (distribution packages): then no update is
+// ever offered.
+bool SelfUpdateBuilt();
+
 }  // namespace cheyu

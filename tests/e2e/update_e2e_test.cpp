@@ -7,6 +7,7 @@
 
 #include "support/app_process.h"
 #include "support/standin_process.h"
+#include "update/release_check.h"
 #include "update/release_package.h"
 
 namespace cheyu::test {
@@ -27,6 +28,7 @@ struct UpdateE2E : ::testing::Test {
   std::unique_ptr<StandinProcess> standin;
 
   void SetUp() override {
+    if (!SelfUpdateBuilt()) GTEST_SKIP() << "built without the self-update";
     fs::create_directories(run);
     static const std::string built = AppPath();  // before CHEYU_APP points at a copy
     fs::copy_file(built, app);

@@ -46,6 +46,7 @@ Manifest WithVersion(const char* version) {
 }
 
 TEST(ReleaseCheck, OnlyTheVersionOfThisProgramGoesOnToTheMainWindow) {
+  if (!SelfUpdateBuilt()) GTEST_SKIP() << "built without the self-update";
   ReleaseSource source;
   struct Case {
     const char* version;
