@@ -1,9 +1,14 @@
 #include "app/app_state.h"
 
+#include "net/http_request.h"
+
 namespace cheyu {
 
 AppState::AppState(Settings settings, const Clock& clock, const TimeLocale& locale)
-    : settings_(std::move(settings)), clock_(clock), log_(clock, locale) {}
+    : settings_(std::move(settings)), clock_(clock), log_(clock, locale) {
+  // Every HttpRequest of the process trusts the extra CA of the settings, if one is given.
+  SetHttpCaBundle(settings_.caBundle);
+}
 
 AppState::~AppState() {
   std::vector<std::jthread> workers;
