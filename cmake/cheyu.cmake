@@ -17,7 +17,7 @@ function(cheyu_add_test name)
   # gtest_discover_tests splits a list of labels, so a second file run after the discovered
   # tests gives them every label.
   list(GET T_LABELS 0 firstLabel)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${firstLabel}"
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${firstLabel}"
     ENVIRONMENT "CHEYU_STANDIN=$<TARGET_FILE:cheyu-standin>")
   list(LENGTH T_LABELS labelCount)
   if(labelCount GREATER 1)
