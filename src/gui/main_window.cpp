@@ -28,6 +28,7 @@
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
 #include "gui/qt_text.h"
+#include "gui/query_panel.h"
 #include "harvest/site_interface.h"
 #include "platform/paths.h"
 #include "platform/working_set.h"
@@ -114,6 +115,7 @@ MainWindow::MainWindow(AppState& state, QtShellControls& controls, QWidget* pare
   BuildMenus();
   new ListMenus(*this);  // the lists' models, menu commands and the filter button
   new HarvestPanel(*this);  // 按钮3 and 按钮2
+  new QueryPanel(*this);    // 超级按钮_开始查询 and 超级按钮_停止查询
   InstallHarvestProbe(*this);
 
   // Any click on the tab strip hides the notice panel; nothing shows it again.

@@ -1,0 +1,114 @@
+// A query run from the "查号" tab against the stand-in services: the plate colours in the list,
+// the two counters and the buttons, and the final box.
+#include "gui/query_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "app/fixed_clock.h"
+#include "gui/main_window.h"
+#include "gui/message_boxes.h"
+#include "gui/qt_shell_controls.h"
+#include "net/encoding.h"
+#include "net/http_request.h"
+#include "support/standin_process.h"
+
+namespace cheyu {
+namespace {
+
+bool WaitFor(const std::function<bool()>& ready, int ms = 20000) {
+  QElapsedTimer t;
+  t.start();
+  while (!ready()) {
+    if (t.elapsed() > ms) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+struct QueryPanelTest : ::testing::Test {
+  test::StandinProcess service{{"--role", "info", "--role", "token", "--role", "query",
+                                "--token-account", "demo", "--token-secret", "sec",
+                                "--query-occupied", "京A11111", "--info-lines", "2"}};
+  std::map<std::string, std::string> env{{"CHEYU_INFO_BASE", service.base()},
+                                         {"CHEYU_QUERY_ENDPOINT", service.base() + "/query"},
+                                         {"CHEYU_TOKEN_ENDPOINT", service.base() + "/token"},
+                                         {"CHEYU_ACCOUNT", "demo"},
+                                         {"CHEYU_ACCOUNT_SECRET", "sec"}};
+  test::FixedClock clock{test::kMarch7};
+  test::FixedLocale locale{true};
+  QtShellControls shell;
+  AppState state{ReadSettings([this](const char* name) -> const char* {
+                   auto it = env.find(name);
+                   return it == env.end() ? nullptr : it->second.c_str();
+                 }),
+                 clock, locale};
+  std::unique_ptr<MainWindow> window;
+  QStringList boxes;
+
+  void SetUp() override {
+    SetMessageBoxHook([this](const QString& title, const QString& text) {
+      boxes << title + "|" + text;
+      return true;
+    });
+    window = std::make_unique<MainWindow>(state, shell);
+    window->show();
+  }
+  void TearDown() override {
+    window.reset();
+    SetMessageBoxHook({});
+  }
+
+  QVariant Background(int row) const {
+    QAbstractItemModel* model = window->queryList()->model();
+    return model->data(model->index(row, 1), Qt::BackgroundRole);
+  }
+};
+
+TEST_F(QueryPanelTest, RunColoursThePlatesAndCountsInTheLabels) {
+  // The information fetch has filled 组合框2; the second line is chosen.
+  ASSERT_TRUE(WaitFor([&] { return window->lineCombo()->count() == 2; }));
+  window->lineCombo()->setCurrentIndex(1);
+  std::vector<Text> plates = {Gbk("京A00000"), Gbk("京A11111"), Gbk("京A22222"), Gbk("京A33333")};
+  state.queries().Append(plates, "2024-03-07", RowNumbering::OneBased);
+  state.overdueSet().Append(Gbk("京A33333"));
+
+  window->startQueryButton()->click();
+  EXPECT_FALSE(window->startQueryButton()->isEnabled());
+  EXPECT_TRUE(window->stopQueryButton()->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); }));
+
+  EXPECT_EQ(boxes, QStringList{QString::fromUtf8("温馨提示：|查询结束！")});
+  EXPECT_EQ(window->remainingLabel()->text(), "0");
+  EXPECT_EQ(window->availableLabel()->text(), "2");
+  EXPECT_TRUE(window->startQueryButton()->isEnabled());
+  EXPECT_FALSE(window->stopQueryButton()->isEnabled());
+  const QColor expected[] = {QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 255, 0),
+                             QColor(0, 0, 255)};
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(Background(r).value<QBrush>().color(), expected[r]) << r;
+  }
+  auto report = nlohmann::json::parse(HttpRequest(service.base() + "/query/report"));
+  ASSERT_EQ(report["requests"], 3);  // the overdue plate is not asked for
+  for (const auto& body : report["bodies"]) {
+    EXPECT_TRUE(body.get<std::string>().ends_with("&line=2")) << body;
+  }
+}
+
+TEST_F(QueryPanelTest, StopDisablesItselfAtOnce) {
+  window->stopQueryButton()->click();
+  EXPECT_FALSE(window->stopQueryButton()->isEnabled());
+  EXPECT_TRUE(window->startQueryButton()->isEnabled());
+}
+
+}  // namespace
+}  // namespace cheyu
