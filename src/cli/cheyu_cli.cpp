@@ -9,6 +9,7 @@
 #include <string>
 
 #include "candidates/candidate_generation.h"
+#include "cli/query_command.h"
 #include "lists/number_file.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
@@ -132,7 +133,11 @@ int main(int argc, char** argv) {
   dedupe->add_option("--encoding", dedupeEncoding, "file encoding: gbk or utf8")
       ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case));
 
+  CLI::App* query = nullptr;
+  std::function<int()> runQuery = cheyu::AddQueryCommand(app, &query);
+
   CLI11_PARSE(app, argc, argv);
+  if (*query) return runQuery();
   if (*candidates) {
     return cheyu::Candidates(region, include, exclude, segmentFile, candidatesEncoding);
   }

@@ -1,0 +1,137 @@
+#include "cli/query_command.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/settings.h"
+#include "lists/number_file.h"
+#include "lists/overdue_set.h"
+#include "lists/query_list.h"
+#include "net/encoding.h"
+#include "query/query_run.h"
+
+namespace cheyu {
+namespace {
+
+// The terminal's side of a run: the line is given on the command line, the end is awaited.
+class TerminalControls : public QueryControls {
+ public:
+  explicit TerminalControls(int lineIndex) : lineIndex_(lineIndex) {}
+  void SetStartEnabled(bool) override {}
+  void SetStopEnabled(bool) override {}
+  void SetRemainingText(const Text&) override {}
+  void SetAvailableText(const Text& text) override {
+    std::lock_guard lock(mutex_);
+    available_ = text;
+  }
+  int CurrentLineIndex() override { return lineIndex_; }
+  void ShowQueryFinished() override {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    changed_.notify_all();
+  }
+  Text WaitFinished() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return finished_; });
+    return available_;
+  }
+
+ private:
+  const int lineIndex_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool finished_ = false;
+  Text available_;
+};
+
+struct QueryOptions {
+  std::string file;
+  std::string encoding = "gbk";
+  int line = 1;
+};
+
+int RunQuery(const QueryOptions& options) {
+  std::optional<Bytes> bytes = ReadWholeFile(std::filesystem::path(options.file));
+  if (!bytes) {
+    std::cerr << "cheyu-cli: cannot read " << options.file << "\n";
+    return 1;
+  }
+  const bool utf8 = options.encoding == "utf8";
+  QueryList list;
+  list.Append(ParseNumberLines(utf8 ? Utf8ToGbk(*bytes) : *bytes), "由外部导入"_gbk,
+              RowNumbering::ZeroBased);
+
+  const Settings settings = ReadSettings();
+  QueryState state;
+  OverdueSet overdue;
+  auto controls = std::make_shared<TerminalControls>(options.line - 1);
+  std::vector<std::jthread> threads;
+  std::mutex threadsMutex;
+  {
+    auto context = std::make_shared<const QueryRunContext>(
+        QueryRunContext{state, list, overdue,
+                        std::make_shared<TokenEndpointCredentials>(
+                            settings.tokenEndpoint, settings.account, settings.accountSecret),
+                        controls, settings.queryEndpoint,
+                        [&](std::function<void(std::stop_token)> routine) {
+                          std::lock_guard lock(threadsMutex);
+                          threads.emplace_back(std::move(routine));
+                        },
+                        [](const Text& line) { std::cerr << GbkToUtf8(line) << "\n"; }});
+    StartQueryRun(context);
+  }
+  const Text available = controls->WaitFinished();
+  {
+    std::lock_guard lock(threadsMutex);
+    for (auto& t : threads) t.join();
+  }
+
+  // plate, then "ok", "已占用" or the text the row shows (a failure or the service's message).
+  std::string out;
+  list.Visit([&](const QueryRowView& row) {
+    out.append(GbkToUtf8(row.plate)).append("\t");
+    switch (row.status) {
+      case RowStatus::Available:
+        out.append("ok");
+        break;
+      case RowStatus::Occupied:
+        out.append("已占用");
+        break;
+      case RowStatus::None:
+        out.append(GbkToUtf8(row.column2));
+        break;
+    }
+    out.append("\n");
+  });
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::cerr << list.Size() << " numbers, " << (available.empty() ? "0" : available)
+            << " available\n";
+  return 0;
+}
+
+}  // namespace
+
+std::function<int()> AddQueryCommand(CLI::App& app, CLI::App** subcommand) {
+  auto options = std::make_shared<QueryOptions>();
+  CLI::App* query = app.add_subcommand(
+      "query",
+      "ask the query service (CHEYU_QUERY_ENDPOINT, CHEYU_TOKEN_ENDPOINT, CHEYU_ACCOUNT, "
+      "CHEYU_ACCOUNT_SECRET) about every plate of a number file; prints plate<TAB>result in UTF-8");
+  query->add_option("FILE", options->file, "number file, one plate a line")->required();
+  query->add_option("--encoding", options->encoding, "file encoding: gbk or utf8")
+      ->check(CLI::IsMember({"gbk", "utf8"}, CLI::ignore_case))
+      ->capture_default_str();
+  query->add_option("--line", options->line, "query line to use (1 = the first)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  *subcommand = query;
+  return [options] { return RunQuery(*options); };
+}
+
+}  // namespace cheyu
