@@ -1,0 +1,19 @@
+# Sourced by `./dev run`: the stand-in information, token and query services on loopback, and
+# the app pointed at them, so the whole query flow works on this machine.
+# (start_standin <var> <args...> is defined by ./dev.)
+
+# A demo account of the local token stand-in only; it opens nothing anywhere else.
+DEMO_ACCOUNT=demo
+DEMO_SECRET=local-demo-secret
+
+start_standin CHEYU_INFO_PORT --role info --info-lines 3
+start_standin CHEYU_QUERY_PORT --role token --role query \
+  --token-account "$DEMO_ACCOUNT" --token-secret "$DEMO_SECRET" \
+  --query-delay-ms 150 --query-occupied-rate 0.35 --query-seed 2024
+
+export CHEYU_INFO_BASE="http://127.0.0.1:$CHEYU_INFO_PORT"
+export CHEYU_QUERY_ENDPOINT="http://127.0.0.1:$CHEYU_QUERY_PORT/query"
+export CHEYU_TOKEN_ENDPOINT="http://127.0.0.1:$CHEYU_QUERY_PORT/token"
+export CHEYU_ACCOUNT="$DEMO_ACCOUNT"
+export CHEYU_ACCOUNT_SECRET="$DEMO_SECRET"
+echo "Stand-ins: information $CHEYU_INFO_BASE, query $CHEYU_QUERY_ENDPOINT"
