@@ -48,7 +48,8 @@ struct HarvestE2E : ::testing::Test {
 
   void SetUp() override {
     fs::create_directories(runDir);
-    fs::copy_file(AppPath(), runDir / "cheyu");
+    static const std::string built = AppPath();  // before CHEYU_APP points at a copy
+    fs::copy_file(built, runDir / "cheyu");
     const std::string base = services.base();
     setenv("CHEYU_APP", (runDir / "cheyu").c_str(), 1);
     app = std::make_unique<AppProcess>(
@@ -222,8 +223,7 @@ void HarvestE2E::HarvestBoth() {
 TEST_F(HarvestE2E, SegmentsAndOverdueNumbers) { HarvestBoth(); }
 
 // The query run of the harvested numbers: an overdue plate blue, the others green or red.
-// Off until 超级按钮_开始查询 starts the query run in the window.
-TEST_F(HarvestE2E, DISABLED_ThenFilterAndQuery) {
+TEST_F(HarvestE2E, ThenFilterAndQuery) {
   ASSERT_NO_FATAL_FAILURE(HarvestBoth());
   // 7. Tick the segments, filter, query.
   ASSERT_TRUE(app->Command("tick 超级列表框1 0,1,2"));
