@@ -11,9 +11,13 @@ start_standin CHEYU_QUERY_PORT --role token --role query \
   --token-account "$DEMO_ACCOUNT" --token-secret "$DEMO_SECRET" \
   --query-delay-ms 150 --query-occupied-rate 0.35 --query-seed 2024
 
+# The regional site (log in with demo / demo) for every region.
+start_standin CHEYU_SITE_PORT --role site --site-pages 3
+export CHEYU_SITES="http://127.0.0.1:$CHEYU_SITE_PORT"
+
 export CHEYU_INFO_BASE="http://127.0.0.1:$CHEYU_INFO_PORT"
 export CHEYU_QUERY_ENDPOINT="http://127.0.0.1:$CHEYU_QUERY_PORT/query"
 export CHEYU_TOKEN_ENDPOINT="http://127.0.0.1:$CHEYU_QUERY_PORT/token"
 export CHEYU_ACCOUNT="$DEMO_ACCOUNT"
 export CHEYU_ACCOUNT_SECRET="$DEMO_SECRET"
-echo "Stand-ins: information $CHEYU_INFO_BASE, query $CHEYU_QUERY_ENDPOINT"
+echo "Stand-ins: information $CHEYU_INFO_BASE, query $CHEYU_QUERY_ENDPOINT, site $CHEYU_SITES (demo/demo)"
