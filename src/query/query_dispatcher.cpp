@@ -62,7 +62,10 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
   WorkerThreads threads;
 
   // The wait step: sleeps until a worker finishes, the run is stopped or the longest wait has
-  // passed; each pass joins the finished workers and trims the working set.
+  // passed, and joins the finished workers. The working set is trimmed after a pass as well, but
+  // not more often than once per longest wait: a pass ends at every finished query, and trimming
+  // each time would cost more than the query rate can spare.
+  auto lastTrim = std::chrono::steady_clock::now();
   auto waitWhile = [&](std::unique_lock<std::mutex>& lock, auto&& busy) {
     for (;;) {
       std::vector<std::size_t> finished = std::exchange(run->finishedSlots, {});
@@ -74,9 +77,13 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
       }
       if (!(busy() && goingOn())) return;
       state.changed.wait_for(lock, std::chrono::milliseconds(kDispatcherWaitMs));
-      lock.unlock();
-      TrimWorkingSet();
-      lock.lock();
+      auto now = std::chrono::steady_clock::now();
+      if (now - lastTrim >= std::chrono::milliseconds(kDispatcherWaitMs)) {
+        lastTrim = now;
+        lock.unlock();
+        TrimWorkingSet();
+        lock.lock();
+      }
     }
   };
 

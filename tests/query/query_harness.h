@@ -1,11 +1,14 @@
 #pragma once
 // A query run against the stand-in token and query services, with recording controls and
 // threads owned by the harness (joined when it ends).
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -13,6 +16,7 @@
 
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
+#include "net/encoding.h"
 #include "net/http_request.h"
 #include "query/credentials_provider.h"
 #include "query/query_run.h"
