@@ -2,10 +2,15 @@
 // Prints "PORT <n>" on its first output line once it listens, so a test can connect.
 #include <httplib.h>
 
+#include <pthread.h>
 #include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <set>
+#include <thread>
 
 #include "role.h"
 
@@ -18,15 +23,14 @@ std::vector<Role>& Roles() {
 
 }  // namespace cheyu::standin
 
-namespace {
-httplib::Server* g_server = nullptr;
-void Stop(int) {
-  if (g_server) g_server->stop();
-}
-}  // namespace
-
 int main(int argc, char** argv) {
   using cheyu::standin::Roles;
+  // SIGTERM/SIGINT are taken by sigwait below; block them before any thread starts.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   CLI::App app{"Stand-in services for cheyu (loopback only)"};
   int port = 0;
   std::vector<std::string> roles;
@@ -57,11 +61,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot listen\n");
     return 1;
   }
-  g_server = &server;
-  std::signal(SIGTERM, Stop);
-  std::signal(SIGINT, Stop);
   std::printf("PORT %d\n", port);
   std::fflush(stdout);
-  server.listen_after_bind();
+  std::atomic<bool> listenerDone = false;
+  std::thread listener([&] {
+    server.listen_after_bind();
+    listenerDone = true;
+  });
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  // A stop that comes before the listener runs would be lost: wait until it runs.
+  while (!server.is_running() && !listenerDone) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  server.stop();
+  listener.join();
   return 0;
 }

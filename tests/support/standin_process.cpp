@@ -57,8 +57,13 @@ std::string StandinProcess::base() const { return "http://127.0.0.1:" + std::to_
 void StandinProcess::Stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
+    // A stand-in that does not end within five seconds is killed, so a test never hangs here.
     int status = 0;
-    waitpid(pid_, &status, 0);
+    for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(10000);
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
     pid_ = -1;
   }
 }
