@@ -13,13 +13,7 @@ constexpr int kRows = 500;
 
 double RunSeconds(int delayMs) {
   cheyu::test::QueryHarness h({"--query-delay-ms", std::to_string(delayMs)});
-  std::vector<std::string> plates;
-  for (int i = 0; i < kRows; ++i) {
-    char plate[16];
-    std::snprintf(plate, sizeof plate, "%05d", i);
-    plates.push_back(std::string("京A") + plate);
-  }
-  h.AddRows(plates);
+  h.AddRows(cheyu::test::QueryHarness::NumberedPlates(kRows));
   auto start = std::chrono::steady_clock::now();
   cheyu::StartQueryRun(h.context);
   if (!h.controls->WaitFor("finished", 1, std::chrono::minutes(10))) return -1;

@@ -5,11 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +108,17 @@ class QueryHarness {
   }
 
   std::string base() const { return service_.base(); }
+
+  // "京A00000", "京A00001", … (UTF-8), `count` of them.
+  static std::vector<std::string> NumberedPlates(int count) {
+    std::vector<std::string> plates;
+    for (int i = 0; i < count; ++i) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%05d", i);
+      plates.push_back(std::string("京A") + digits);
+    }
+    return plates;
+  }
 
   // Adds one row per plate (UTF-8), each with the release date "2024-03-07".
   void AddRows(const std::vector<std::string>& platesUtf8) {

@@ -2,8 +2,6 @@
 // every row ends in exactly one state and the counters agree with the rows.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "net/encoding.h"
 #include "query_harness.h"
 
@@ -14,12 +12,7 @@ TEST(QueryRunUnderFaults, TenThousandRowsEndConsistent) {
   constexpr int kRows = 10000;
   QueryHarness h({"--query-fault-rate", "0.2", "--query-slow-ms", "5", "--query-seed", "7",
                   "--query-occupied-rate", "0.3"});
-  std::vector<std::string> plates;
-  for (int i = 0; i < kRows; ++i) {
-    char plate[16];
-    std::snprintf(plate, sizeof plate, "%05d", i);
-    plates.push_back(std::string("京A") + plate);
-  }
+  const std::vector<std::string> plates = QueryHarness::NumberedPlates(kRows);
   h.AddRows(plates);
   // Every hundredth plate is overdue.
   for (int i = 0; i < kRows; i += 100) h.overdue.Append(Gbk("*" + plates[i] + "*"));
