@@ -33,8 +33,6 @@ class WorkerThreads {
     threads_[slot] = std::jthread(std::forward<F>(f));
   }
 
-  void Release(std::size_t slot) { free_.push_back(slot); }
-
   void Join(const std::vector<std::size_t>& finished) {
     for (std::size_t slot : finished) {
       if (threads_[slot].joinable()) threads_[slot].join();
@@ -106,7 +104,14 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
       slot = threads.Reserve();
     }
     try {
-      threads.Start(slot, [context, run, row, slot] { QueryWorker(*context, *run, row, slot); });
+      threads.Start(slot, [context, run, row, slot] {
+        // A worker that fails in an unforeseen way still gives back its place (its completion
+        // runs while the failure unwinds); the run goes on.
+        try {
+          QueryWorker(*context, *run, row, slot);
+        } catch (...) {
+        }
+      });
     } catch (const std::system_error&) {
       // No thread could be had: this row is queried on the dispatcher's own thread.
       QueryWorker(ctx, *run, row, slot);
