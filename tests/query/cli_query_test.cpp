@@ -1,0 +1,46 @@
+// cheyu-cli query FILE against the stand-in services: each plate with its result, two at a time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "net/encoding.h"
+#include "query_harness.h"
+
+namespace cheyu::test {
+namespace {
+
+std::string RunCli(const std::string& arguments) {
+  std::string out;
+  FILE* pipe = popen((std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST(CliQuery, PrintsEachPlateWithItsResult) {
+  QueryHarness h({"--query-occupied", "京A00001", "--query-delay-ms", "20"});
+  setenv("CHEYU_QUERY_ENDPOINT", (h.base() + "/query").c_str(), 1);
+  setenv("CHEYU_TOKEN_ENDPOINT", (h.base() + "/token").c_str(), 1);
+  setenv("CHEYU_ACCOUNT", kAccount, 1);
+  setenv("CHEYU_ACCOUNT_SECRET", kSecret, 1);
+  const auto file = std::filesystem::temp_directory_path() / "cheyu_cli_query_numbers.txt";
+  std::ofstream(file, std::ios::binary) << Gbk("京A00000\r\n京A00001\r\n京A00002\r\n京A00003\r\n");
+
+  EXPECT_EQ(RunCli("query --line 2 " + file.string()),
+            "京A00000\tok\n京A00001\t已占用\n京A00002\tok\n京A00003\tok\n");
+  auto report = h.Report();
+  EXPECT_EQ(report["requests"], 4);
+  EXPECT_LE(report["maxConcurrent"], 2);
+  for (const auto& body : report["bodies"]) {
+    EXPECT_TRUE(body.get<std::string>().ends_with("&line=2")) << body;
+  }
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace cheyu::test
