@@ -84,6 +84,8 @@ TEST_F(MainWindowTest, ControlsAtOpen) {
       {"透明标签_可用", "0"},
       {"透明标签1", "绿色可用，红色占用，蓝色逾期,灰色查询中"},
       {"透明标签_公告", ""},
+      {"透明标签4",
+       "*勾选下方投放号段，包含于不包含只支持数字，填888也可以筛选A8A8A8之类的号码[分隔符,]*"},
   };
   for (auto c : labels) {
     auto* l = Find<QLabel>(c.name);
