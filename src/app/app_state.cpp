@@ -11,15 +11,29 @@ AppState::AppState(Settings settings, const Clock& clock, const TimeLocale& loca
 }
 
 AppState::~AppState() {
-  std::vector<std::jthread> workers;
+  std::vector<Worker> workers;
   {
     std::lock_guard lock(workersMutex_);
     workers.swap(workers_);
   }
+  for (auto& w : workers) w.thread.request_stop();
   for (auto& w : workers) {
-    w.request_stop();
-    if (w.joinable()) w.join();
+    if (w.thread.joinable()) w.thread.join();
   }
+}
+
+void AppState::ReapFinishedWorkers() {
+  std::erase_if(workers_, [](Worker& w) {
+    if (!w.done->load()) return false;
+    w.thread.join();  // it has returned from its routine; this only waits for the thread's exit
+    return true;
+  });
+}
+
+size_t AppState::WorkerCount() {
+  std::lock_guard lock(workersMutex_);
+  ReapFinishedWorkers();
+  return workers_.size();
 }
 
 SiteTable AppState::Sites() const {

@@ -1,8 +1,11 @@
 #pragma once
 // The process-wide state, set up before any window opens and kept until the process ends.
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "app/clock.h"
@@ -52,11 +55,24 @@ class AppState {
   void SetSites(SiteTable sites);
 
   // Starts a worker owned by this state; it is joined when the state ends.
+  // The callable may take a std::stop_token: stop is requested when the state ends.
+  // Workers that have ended are joined and dropped when the next one starts.
   template <class F>
   void StartWorker(F&& f) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::jthread thread([f = std::forward<F>(f), done](std::stop_token stop) mutable {
+      if constexpr (std::is_invocable_v<F&, std::stop_token>) {
+        f(stop);
+      } else {
+        f();
+      }
+      done->store(true);
+    });
     std::lock_guard lock(workersMutex_);
-    workers_.emplace_back(std::forward<F>(f));
+    ReapFinishedWorkers();
+    workers_.push_back({std::move(thread), std::move(done)});
   }
+  size_t WorkerCount();
 
  private:
   Settings settings_;
@@ -70,8 +86,13 @@ class AppState {
   ReleaseInfo release_;
   mutable std::shared_mutex sitesMutex_;
   SiteTable sites_;
+  struct Worker {
+    std::jthread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  void ReapFinishedWorkers();  // with workersMutex_ held
   std::mutex workersMutex_;
-  std::vector<std::jthread> workers_;
+  std::vector<Worker> workers_;
 };
 
 }  // namespace cheyu
