@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
 
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
@@ -10,8 +11,14 @@
 
 namespace cheyu {
 
+// On the window's thread at once (the click disables the filter button before it returns, so a
+// second click cannot start a second run), from a worker queued to it.
 template <class F>
 void QtListControls::Post(F&& f) {
+  if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    if (window_) f(*window_);
+    return;
+  }
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [window = window_, f = std::forward<F>(f)]() mutable {

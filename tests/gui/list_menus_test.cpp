@@ -80,6 +80,14 @@ TEST_F(ListMenusTest, FilterButtonFillsQueryListSwitchesTabAndReports) {
   EXPECT_EQ(queryView().index(16, 2).data().toString(), "2020-05-01");
 }
 
+// The click itself disables the button, so a second click before the worker ends starts nothing.
+TEST_F(ListMenusTest, FilterClickDisablesTheButtonBeforeItReturns) {
+  menus().Filter();
+  EXPECT_FALSE(window->filterButton()->isEnabled());
+  QTRY_COMPARE(boxes.size(), 1);
+  EXPECT_TRUE(window->filterButton()->isEnabled());
+}
+
 TEST_F(ListMenusTest, MenuCommandsActOnTheQueryList) {
   QueryList& list = state.queries();
   list.Append(std::vector<Text>{"r0", "r1", "r2", "r3", "r4"}, "d", RowNumbering::OneBased);
