@@ -6,49 +6,27 @@
 #include <regex>
 
 #include "harvest/site_interface.h"
+#include "harvest/standin_site.h"
 #include "net/encoding.h"
-#include "support/standin_process.h"
 
 namespace cheyu {
 namespace {
 
 using nlohmann::json;
-using test::StandinProcess;
+using test::StandinSite;
 
-struct Site {
-  explicit Site(std::vector<std::string> options) : process(WithRole(std::move(options))) {
-    client.set_keep_alive(false);
-  }
-  static std::vector<std::string> WithRole(std::vector<std::string> options) {
-    options.insert(options.begin(), {"--role", "site"});
-    return options;
-  }
-  std::string NewSession() {
-    auto r = client.Get("/__session");
-    return r && r->status == 200 ? r->body : "";
-  }
-  httplib::Result Post(const std::string& path, const std::string& body,
-                       const std::string& cookies) {
-    httplib::Headers headers = {{"Cookie", cookies}, {"X-Requested-With", "XMLHttpRequest"}};
-    return client.Post(path, headers, body, "application/x-www-form-urlencoded; charset=UTF-8");
-  }
-  // A segment page's JSON; null when the answer is not JSON.
-  json Page(const std::string& endpoint, int page, const std::string& cookies) {
-    auto r = Post(endpoint, "page=" + std::to_string(page) + "&glbm=320100&hpzl=02", cookies);
-    if (!r) return json();
-    return json::parse(r->body, nullptr, false);
-  }
-  json Requests() { return json::parse(client.Get("/__requests")->body); }
-
-  StandinProcess process;
-  httplib::Client client{"127.0.0.1", process.port()};
-};
+// A page's JSON; null when the answer is not JSON.
+json Page(StandinSite& site, const std::string& endpoint, int page, const std::string& cookies) {
+  auto r = site.Post(endpoint, "page=" + std::to_string(page) + "&glbm=320100&hpzl=02", cookies);
+  if (!r) return json();
+  return json::parse(r->body, nullptr, false);
+}
 
 json SegmentContent(const json& page) { return page["data"]["list"]["content"]; }
 
 TEST(SiteStandin, EndpointsAnswerOnlyWithAValidSession) {
-  Site site({});
-  std::string good = site.NewSession();
+  StandinSite site({});
+  std::string good = site.Session();
   ASSERT_FALSE(good.empty());
   std::string sid = good.substr(0, good.find(';'));
   struct Case {
@@ -81,7 +59,7 @@ TEST(SiteStandin, EndpointsAnswerOnlyWithAValidSession) {
 }
 
 TEST(SiteStandin, LoginSetsAnHttpOnlySessionAndAScriptVisibleCookie) {
-  Site site({"--site-user", "u1", "--site-password", "p1"});
+  StandinSite site({"--site-user", "u1", "--site-password", "p1"});
   auto refused =
       site.client.Post("/login", "username=u1&password=no", "application/x-www-form-urlencoded");
   ASSERT_TRUE(refused);
@@ -141,11 +119,11 @@ TEST(SiteStandin, Paging) {
        {2, 2, 2}},
   };
   for (const auto& c : cases) {
-    Site site(c.options);
-    std::string cookies = site.NewSession();
+    StandinSite site(c.options);
+    std::string cookies = site.Session();
     std::vector<json> pages;
     for (size_t p = 0; p < c.contentSizes.size(); ++p) {
-      json page = site.Page(site::kSegmentEndpoint, static_cast<int>(p + 1), cookies);
+      json page = Page(site, site::kSegmentEndpoint, static_cast<int>(p + 1), cookies);
       ASSERT_TRUE(page.is_object()) << c.what << " page " << p + 1;
       EXPECT_EQ(SegmentContent(page).size(), static_cast<size_t>(c.contentSizes[p]))
           << c.what << " page " << p + 1;
@@ -154,7 +132,7 @@ TEST(SiteStandin, Paging) {
         EXPECT_TRUE(std::regex_match(e["subhd"].get<std::string>(), segment)) << e.dump();
         EXPECT_FALSE(e["tfrq"].get<std::string>().empty());
       }
-      json overdue = site.Page(site::kOverdueEndpoint, static_cast<int>(p + 1), cookies);
+      json overdue = Page(site, site::kOverdueEndpoint, static_cast<int>(p + 1), cookies);
       EXPECT_EQ(overdue["data"]["content"].size(), static_cast<size_t>(c.contentSizes[p]));
       EXPECT_EQ(overdue["data"]["totalCount"].get<long>(), c.totals[p]);
       pages.push_back(SegmentContent(page));
@@ -170,10 +148,10 @@ TEST(SiteStandin, Paging) {
 
 TEST(SiteStandin, DataFollowsTheSeedAndOverdueNumbersLieInTheSegments) {
   auto first = [](const std::vector<std::string>& options) {
-    Site site(options);
-    std::string cookies = site.NewSession();
-    return std::make_pair(site.Page(site::kSegmentEndpoint, 1, cookies),
-                          site.Page(site::kOverdueEndpoint, 1, cookies));
+    StandinSite site(options);
+    std::string cookies = site.Session();
+    return std::make_pair(Page(site, site::kSegmentEndpoint, 1, cookies),
+                          Page(site, site::kOverdueEndpoint, 1, cookies));
   };
   auto a = first({"--site-seed", "7"});
   auto b = first({"--site-seed", "7"});
@@ -193,8 +171,8 @@ TEST(SiteStandin, DataFollowsTheSeedAndOverdueNumbersLieInTheSegments) {
 }
 
 TEST(SiteStandin, RenewsACookieOnEveryPageAndRecordsWhatItReceived) {
-  Site site({"--site-pages", "3", "--site-error-page", "3"});
-  std::string cookies = site.NewSession();
+  StandinSite site({"--site-pages", "3", "--site-error-page", "3"});
+  std::string cookies = site.Session();
   std::vector<std::string> renewed;
   for (int page = 1; page <= 3; ++page) {
     auto r = site.Post(site::kSegmentEndpoint,

@@ -1,6 +1,6 @@
 #pragma once
-// The stand-in regional site for the harvest tests: a logged-in session's cookie text and the
-// endpoint requests the site received.
+// The stand-in regional site for the harvest tests: a logged-in session's cookie text, posts as
+// the harvest makes them, and the endpoint requests the site received.
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +23,12 @@ struct StandinSite {
   std::string Session() {
     auto r = client.Get("/__session");
     return r && r->status == 200 ? r->body : "";
+  }
+  // A form post to an endpoint with the harvest's header lines and `cookies`.
+  httplib::Result Post(const std::string& path, const std::string& body,
+                       const std::string& cookies) {
+    httplib::Headers headers = {{"Cookie", cookies}, {"X-Requested-With", "XMLHttpRequest"}};
+    return client.Post(path, headers, body, "application/x-www-form-urlencoded; charset=UTF-8");
   }
   // Every endpoint request so far: path, cookie, body, bodyHex, setCookie, session.
   nlohmann::json Requests() {
