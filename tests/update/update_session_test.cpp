@@ -45,9 +45,10 @@ struct RecordingControls : UpdateWindowControls {
   std::vector<std::string> calls;
   bool ended = false;
 
-  void Add(std::string call) {
+  void Add(std::string call, bool end = false) {
     std::lock_guard lock(m);
     calls.push_back(std::move(call));
+    ended = ended || end;  // under the lock with the call, so no waiter misses the end
     changed.notify_all();
   }
   void SetVersionTexts(const Text& current, const Text& latest) override {
@@ -56,11 +57,7 @@ struct RecordingControls : UpdateWindowControls {
   void SetProgressText(const Text& text) override { Add("text " + GbkToUtf8(text)); }
   void SetBarPosition(int position) override { Add("bar " + std::to_string(position)); }
   void SetTimerPeriod(int ms) override { Add("timer " + std::to_string(ms)); }
-  void EndProgram(int code) override {
-    Add("end " + std::to_string(code));
-    std::lock_guard lock(m);
-    ended = true;
-  }
+  void EndProgram(int code) override { Add("end " + std::to_string(code), true); }
   bool WaitForEnd(std::chrono::milliseconds limit) {
     std::unique_lock lock(m);
     return changed.wait_for(lock, limit, [&] { return ended; });
