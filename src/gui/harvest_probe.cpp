@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,6 +88,12 @@ void InstallHarvestProbe(MainWindow& window) {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         if (auto* t = top->findChild<QTabWidget*>(first))
           t->tabBar()->setCurrentIndex(rest.toInt());
+      }
+      return true;
+    }
+    if (verb == "combo") {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* c = top->findChild<QComboBox*>(first)) c->setCurrentIndex(rest.toInt());
       }
       return true;
     }

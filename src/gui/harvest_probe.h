@@ -5,6 +5,7 @@
 //   tick LIST ROWS     ticks the rows ("0,1,5" or "all") of LIST as a click on the box would
 //   overdue NAME       NAME.json: the entries of the OverdueSet, in order
 //   tab TABS INDEX     makes page INDEX of the tab widget TABS current, as a click on its tab
+//   combo BOX INDEX    makes item INDEX of the combo box BOX current (-1: none)
 namespace cheyu {
 
 class MainWindow;

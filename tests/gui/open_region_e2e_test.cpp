@@ -51,6 +51,17 @@ TEST_F(OpenRegionE2E, OpensTheRegionsPageAndLogsIn) {
   for (int i = 0; i < 50 && app.Dump("main")["MainWindow"]["组合框1"]["items"].size() != 53; ++i) {
     std::this_thread::sleep_for(100ms);
   }
+  EXPECT_TRUE(app.Dump("start")["MainWindow"]["分组框1"]["visible"].get<bool>());
+
+  // No region chosen: the notice goes, nothing is opened.
+  ASSERT_TRUE(app.Command("combo 组合框1 -1"));
+  ASSERT_TRUE(app.Command("click 按钮1"));
+  std::this_thread::sleep_for(500ms);
+  auto none = WaitBrowser(app, [](const nlohmann::json&) { return true; });
+  EXPECT_EQ(none["url"], "") << none.dump();
+  EXPECT_FALSE(app.Dump("none")["MainWindow"]["分组框1"]["visible"].get<bool>());
+
+  ASSERT_TRUE(app.Command("combo 组合框1 0"));
   ASSERT_TRUE(app.Command("click 按钮1"));
   auto login = WaitBrowser(app, [](const nlohmann::json& s) {
     return s["url"].get<std::string>().find("/login") != std::string::npos;
