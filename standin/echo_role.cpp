@@ -7,6 +7,7 @@
 //   delay=<ms>    wait before answering
 //   close=1       close the connection without answering
 //   truncate=1    announce the whole echo but send only half of it, then close
+//   lf=1          end the answer's header lines in LF alone
 // The HTTP port of the stand-in serves GET /echo/ports: "plain <port>\ntls <port>\n" (tls 0
 // unless --echo-tls-cert and --echo-tls-key are given).
 #include <arpa/inet.h>
@@ -101,6 +102,7 @@ struct Steering {
   int delayMs = 0;
   bool close = false;
   bool truncate = false;
+  bool bareLf = false;
 };
 
 Steering ReadSteering(const std::string& requestLine) {
@@ -126,6 +128,7 @@ Steering ReadSteering(const std::string& requestLine) {
     if (key == "delay") st.delayMs = std::atoi(value.c_str());
     if (key == "close") st.close = value == "1";
     if (key == "truncate") st.truncate = value == "1";
+    if (key == "lf") st.bareLf = value == "1";
   }
   return st;
 }
@@ -160,11 +163,12 @@ void Serve(std::unique_ptr<Connection> conn) {
   if (st.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(st.delayMs));
   if (st.close) return;
 
-  std::string answer = "HTTP/1.1 " + std::to_string(st.status) + " Echo\r\n";
-  for (const auto& h : st.headers) answer += h + "\r\n";
-  answer += "Content-Type: application/octet-stream\r\n";
-  answer += "Content-Length: " + std::to_string(request.size()) + "\r\n";
-  answer += "Connection: close\r\n\r\n";
+  const std::string eol = st.bareLf ? "\n" : "\r\n";
+  std::string answer = "HTTP/1.1 " + std::to_string(st.status) + " Echo" + eol;
+  for (const auto& h : st.headers) answer += h + eol;
+  answer += "Content-Type: application/octet-stream" + eol;
+  answer += "Content-Length: " + std::to_string(request.size()) + eol;
+  answer += "Connection: close" + eol + eol;
   const bool head = requestLine.starts_with("HEAD ");
   if (!head) answer += st.truncate ? request.substr(0, request.size() / 2) : request;
   conn->Write(answer);

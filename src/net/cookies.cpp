@@ -13,14 +13,18 @@ namespace {
 using textops::Split;
 using textops::TrimSpaces;
 
-// Removes ASCII spaces and GBK full-width spaces (A1 A1), stepping over two-byte characters.
+bool IsGbkTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+
+// Removes ASCII spaces and GBK full-width spaces (A1 A1), stepping over two-byte characters. A
+// byte that cannot be a trail byte (a space after a stray high byte) is no part of a character.
 void RemoveSpaces(Text& text) {
   Text out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     auto b = static_cast<unsigned char>(text[i]);
     if (b == ' ') continue;
-    if (b >= 0x81 && b <= 0xFE && i + 1 < text.size()) {
+    if (b >= 0x81 && b <= 0xFE && i + 1 < text.size() &&
+        IsGbkTrail(static_cast<unsigned char>(text[i + 1]))) {
       if (!(b == 0xA1 && static_cast<unsigned char>(text[i + 1]) == 0xA1)) {
         out.push_back(text[i]);
         out.push_back(text[i + 1]);

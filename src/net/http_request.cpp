@@ -55,8 +55,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     answer->headerBlock.clear();
     answer->headersComplete = false;
   }
-  answer->headerBlock.append(line);
   if (line == "\r\n" || line == "\n") answer->headersComplete = true;
+  // Lines of the block always end in CR LF, also from a server that ends them in LF alone.
+  if (line.ends_with('\n')) line.remove_suffix(line.ends_with("\r\n") ? 2 : 1);
+  answer->headerBlock.append(line).append("\r\n");
   return size * count;
 }
 

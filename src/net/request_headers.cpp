@@ -54,6 +54,8 @@ Text FixHeaderNames(std::string_view headers) {
 
 Text AppendCookieLine(std::string_view headers, std::string_view cookies) {
   Text out(headers);
+  // A cookie text ends at a line break: what follows one never goes out as a header of its own.
+  cookies = cookies.substr(0, cookies.find_first_of("\r\n"));
   if (cookies.empty()) return out;
   out += "\r\n";
   if (cookies.find("Cookie:") == std::string_view::npos) out += "Cookie: ";

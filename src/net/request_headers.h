@@ -25,7 +25,8 @@ Text CompleteHeaders(std::string_view headers, std::string_view url, int method)
 // ":" are dropped.
 Text FixHeaderNames(std::string_view headers);
 
-// Appends the Cookie line for `cookies` (a text holding "Cookie:" goes in as its own line).
+// Appends the Cookie line for `cookies` (a text holding "Cookie:" goes in as its own line), cut
+// at its first line break.
 Text AppendCookieLine(std::string_view headers, std::string_view cookies);
 
 // The cookies an answer sets: name=value of each "Set-Cookie" line (exact letter case) of a raw

@@ -33,6 +33,11 @@ TEST(MergeCookies, WorkedExamplesAndEdges) {
       {"a=1;b=2;", "", "a=1; b=2"},        // no empty entry after a closing separator
       {"flag; a=1", "flag", "flag; a=1"},  // an entry without "=" is all name
       {"", "", ""},
+      // A space after a stray high byte (UTF-8 from a site, broken GBK) is no trail byte.
+      {"v=\xE4\xB8\xAD x", "q=\x81 1",
+       "q=\x81"
+       "1; v=\xE4\xB8\xAD"
+       "x"},
   };
   for (const auto& c : cases) {
     CookieText oldText = c.oldText;

@@ -85,6 +85,8 @@ TEST_F(HttpRequestTest, EdgeCasesOnTheWire) {
   const std::vector<std::string> plain = {kAgentLine, A, R, L};
   CookieText empty;
   CookieText ownLine = "Cookie: a=1";
+  CookieText crlf = "a=1\r\nX-Injected: 1";
+  CookieText lf = "a=1\nX-Injected: 1";
   const auto get = [](const std::string& u) { return HttpRequest(u); };
 
   const WireCase cases[] = {
@@ -121,6 +123,18 @@ TEST_F(HttpRequestTest, EdgeCasesOnTheWire) {
        "{echo}/ownline",
        [&](auto& u) { return HttpRequest(u, 0, {}, &ownLine); },
        "GET /ownline HTTP/1.1",
+       {kAgentLine, A, R, L, "Cookie: a=1"},
+       ""},
+      {"cookie text cut at CR LF",
+       "{echo}/crlf",
+       [&](auto& u) { return HttpRequest(u, 0, {}, &crlf); },
+       "GET /crlf HTTP/1.1",
+       {kAgentLine, A, R, L, "Cookie: a=1"},
+       ""},
+      {"cookie text cut at LF",
+       "{echo}/lf",
+       [&](auto& u) { return HttpRequest(u, 0, {}, &lf); },
+       "GET /lf HTTP/1.1",
        {kAgentLine, A, R, L, "Cookie: a=1"},
        ""},
       {"bodyBytes wins over bodyText",
@@ -194,6 +208,7 @@ struct AnswerCookieCase {
   bool merge;
   std::string returned;
   std::string cookiesAfter;
+  bool bareLf = false;  // the answer ends its header lines in LF alone
 };
 
 TEST_F(HttpRequestTest, CookiesOfTheAnswer) {
@@ -220,16 +235,31 @@ TEST_F(HttpRequestTest, CookiesOfTheAnswer) {
        true,
        "b=2",
        "b=2"},
+      {"header lines ended in LF alone",
+       {"Set-Cookie: sid=abc; Path=/", "Set-Cookie: x=1"},
+       "",
+       true,
+       "sid=abc; x=1",
+       "sid=abc; x=1",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     CookieText cookies = c.cookies.value_or("");
     CookieText returned = "stale";
-    Bytes body =
-        HttpRequest(Url(Steered("/cookies", c.answerLines)), 0, {}, c.cookies ? &cookies : nullptr,
-                    &returned, {}, nullptr, false, {}, {}, c.merge);
+    Text headerBlock;
+    std::string path = Steered("/cookies", c.answerLines);
+    if (c.bareLf) path += "&lf=1";
+    Bytes body = HttpRequest(Url(path), 0, {}, c.cookies ? &cookies : nullptr, &returned, {},
+                             &headerBlock, false, {}, {}, c.merge);
     EXPECT_FALSE(body.empty());
     EXPECT_EQ(returned, c.returned);
+    // The block's lines end in CR LF whatever the server sent.
+    EXPECT_TRUE(headerBlock.ends_with("\r\n\r\n")) << headerBlock;
+    for (size_t at = headerBlock.find('\n'); at != std::string::npos;
+         at = headerBlock.find('\n', at + 1)) {
+      EXPECT_TRUE(at > 0 && headerBlock[at - 1] == '\r') << headerBlock;
+    }
     if (c.cookies) {
       EXPECT_EQ(cookies, c.cookiesAfter);
     }
