@@ -1,0 +1,111 @@
+// cheyu-cli candidates and dedupe: the built program on a fixture file, its output compared.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "net/encoding.h"
+
+namespace cheyu {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int exitCode;
+  std::string out;
+};
+
+CliRun RunCli(const std::string& arguments) {
+  CliRun run{-1, {}};
+  FILE* pipe = popen((std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The worked example's 17 rows as the query list holds them, in UTF-8.
+std::string WorkedExampleRows() {
+  const int values[] = {1308, 1318, 1328, 1338, 1358, 1368, 1369, 1380, 1381,
+                        1382, 1383, 1385, 1386, 1387, 1388, 1389, 1398};
+  std::string out;
+  int id = 0;
+  for (int v : values) {
+    std::string d = std::to_string(v);
+    out += std::to_string(++id) + "\t京A" + d[0] + "B" + d.substr(1) + "\t2020-05-01\n";
+  }
+  return out;
+}
+
+struct CliCase {
+  const char* name;
+  std::string input;      // the fixture file {in}
+  std::string arguments;  // {in} and {out} stand for the two files
+  int exitCode;
+  std::string out;                    // standard output
+  std::optional<std::string> target;  // content of {out} afterwards
+  bool targetIsInput = false;         // … or of {in}, rewritten in place
+};
+
+class CliTest : public testing::TestWithParam<CliCase> {};
+
+TEST_P(CliTest, PrintsOrWritesTheRows) {
+  const CliCase& c = GetParam();
+  fs::path folder = fs::temp_directory_path() / (std::string("cheyu_cli_test_") + c.name);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path in = folder / "in.txt", out = folder / "out.txt";
+  std::ofstream(in, std::ios::binary) << c.input;
+  std::string arguments = c.arguments;
+  for (auto [token, path] : {std::pair{"{in}", in}, std::pair{"{out}", out}}) {
+    for (std::size_t at; (at = arguments.find(token)) != std::string::npos;) {
+      arguments.replace(at, std::string_view(token).size(), "'" + path.string() + "'");
+    }
+  }
+  CliRun run = RunCli(arguments);
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  EXPECT_EQ(run.out, c.out);
+  if (c.target) {
+    EXPECT_EQ(ReadFile(c.targetIsInput ? in : out), *c.target);
+  }
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliTest,
+    testing::Values(
+        // Five characters before " ~" and a missing space add nothing; CR LF line ends are read.
+        CliCase{"CandidatesWorkedExample",
+                "A1B300 ~ A1B399\t2020-05-01\r\nA1230 ~ A1239\tx\nA12300~A12399\ty\n",
+                "candidates --region 北京-京A {in}", 0, WorkedExampleRows(), std::nullopt},
+        CliCase{"CandidatesGbkWithoutRegion", Gbk("A8A8A8 ~ A8A8B9\t投放\n"),
+                "candidates --encoding gbk --include 888 --exclude 4 {in}", 0,
+                "1\tA8A8A8\t" + Gbk("投放") + "\n", std::nullopt},
+        CliCase{"CandidatesUnreadableFile", "", "candidates /nonexistent/segments.tsv", 1, "",
+                std::nullopt},
+        // Trimmed lines compared; the empty line is a number of its own; first occurrence kept.
+        CliCase{"DedupeToOutput", Gbk("京A12345\r\n　京A12345 \r\n京B67890\r\n\r\n京B67890\r\n"),
+                "dedupe {in} -o {out}", 0, "", Gbk("京A12345\r\n京B67890\r\n\r\n")},
+        CliCase{"DedupeInPlace", "a\r\nb\r\na\r\n", "dedupe {in}", 0, "", "a\r\nb\r\n", true},
+        CliCase{"DedupeUtf8", "京A1\r\n京A1\r\n", "dedupe --encoding utf8 {in} -o {out}", 0, "",
+                "京A1\r\n"},
+        CliCase{"DedupeUnreadableFile", "", "dedupe /nonexistent/numbers.txt", 1, "",
+                std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cheyu
