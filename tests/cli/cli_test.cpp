@@ -1,6 +1,7 @@
 // cheyu-cli candidates and dedupe: the built program on a fixture file, its output compared.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -65,7 +66,9 @@ class CliTest : public testing::TestWithParam<CliCase> {};
 
 TEST_P(CliTest, PrintsOrWritesTheRows) {
   const CliCase& c = GetParam();
-  fs::path folder = fs::temp_directory_path() / (std::string("cheyu_cli_test_") + c.name);
+  // The process id keeps the normal and the sanitizer build apart when both run at once.
+  fs::path folder =
+      fs::temp_directory_path() / ("cheyu_cli_test_" + std::to_string(getpid()) + "_" + c.name);
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path in = folder / "in.txt", out = folder / "out.txt";
