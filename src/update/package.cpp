@@ -55,6 +55,23 @@ std::string SafeName(std::string_view raw) {
   return name;
 }
 
+// True when every existing folder on the way from `root` to `relative` (with `withLast`,
+// `relative` too) is a plain folder, no link or junction: writing there stays inside `root`.
+bool CrossesNoLink(const std::filesystem::path& root, const std::filesystem::path& relative,
+                   bool withLast) {
+  namespace fs = std::filesystem;
+  fs::path way = withLast ? relative : relative.parent_path();
+  fs::path at = root;
+  for (const fs::path& part : way) {
+    at /= part;
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(at, ec);
+    if (!fs::exists(st)) return true;  // nothing below it exists yet
+    if (st.type() != fs::file_type::directory) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string FileSha256(const std::string& path) {
@@ -158,7 +175,12 @@ bool UnpackPackage(const std::string& zipPath, const std::string& directory,
   std::string buffer(1 << 16, '\0');
   for (const ZipEntry& e : listing.entries) {
     std::error_code ec;
-    fs::path target = root / NativePath(e.name);
+    fs::path relative = NativePath(e.name);
+    fs::path target = root / relative;
+    if (!CrossesNoLink(root, relative, e.directory)) {
+      allWritten = false;
+      continue;
+    }
     if (e.directory) {
       fs::create_directories(target, ec);
       allWritten = allWritten && !ec;
@@ -167,6 +189,7 @@ bool UnpackPackage(const std::string& zipPath, const std::string& directory,
     fs::create_directories(target.parent_path(), ec);
     fs::path part = target;
     part += ".part~";
+    fs::remove(part, ec);  // a link of that name goes; what it points to is never written
     zip_file_t* file = zip_fopen_index(zip.get(), e.index, 0);
     bool ok = file != nullptr;
     if (ok) {

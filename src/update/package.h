@@ -42,7 +42,8 @@ bool CheckPackage(const std::string& zipPath, const std::string& sha256,
 
 // Unpacks every entry into `directory` (native UTF-8 path without trailing separator).
 // Each file is written beside its final name and then renamed over it, so an existing
-// link of that name is replaced, never followed. False when anything failed.
+// link of that name is replaced, never followed; an entry below an existing linked folder is
+// not written. False when anything failed.
 bool UnpackPackage(const std::string& zipPath, const std::string& directory,
                    const ZipLimits& limits);
 

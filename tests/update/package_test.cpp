@@ -64,27 +64,60 @@ TEST(Package, CheckWantsTheDigestAndTheExecutable) {
   EXPECT_FALSE(CheckPackage(dir / "missing.zip", sha, "cheyu", {}));
 }
 
-TEST(Package, UnpacksNamesAndModesAndReplacesLinks) {
+TEST(Package, UnpacksNamesAndModes) {
   test::TempDir dir;
   std::string zip = dir / "p.zip";
   std::string gbkName = Gbk("号码.txt");  // a name without the UTF-8 flag, as Windows zips do
-  test::WriteZip(zip, {{"cheyu", "exe", ZipItem::Kind::File, 0755},
-                       {"lib/data.txt", "data"},
-                       {gbkName, "gbk"},
-                       {"victim", "new"}});
-  std::string outside = dir / "outside";
-  test::WriteFile(outside, "keep");
+  test::WriteZip(
+      zip,
+      {{"cheyu", "exe", ZipItem::Kind::File, 0755}, {"lib/data.txt", "data"}, {gbkName, "gbk"}});
   fs::create_directory(dir / "run");
-  fs::create_symlink(outside, dir / "run/victim");
 
   ASSERT_TRUE(UnpackPackage(zip, dir / "run", {}));
   EXPECT_EQ(test::ReadFile(dir / "run/cheyu"), "exe");
   EXPECT_NE(fs::status(dir / "run/cheyu").permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_EQ(test::ReadFile(dir / "run/lib/data.txt"), "data");
   EXPECT_EQ(test::ReadFile(dir / "run/号码.txt"), "gbk");
-  EXPECT_EQ(test::ReadFile(outside), "keep");
-  EXPECT_FALSE(fs::is_symlink(dir / "run/victim"));
-  EXPECT_EQ(test::ReadFile(dir / "run/victim"), "new");
+}
+
+TEST(Package, ExistingLinksAreNeverFollowed) {
+  using K = ZipItem::Kind;
+  struct Case {
+    const char* what;
+    ZipItem item;
+    const char* link;      // made in the run folder before unpacking
+    const char* pointsTo;  // in the outside folder
+    bool unpacked;
+    const char* landed;  // where the entry's bytes must be, in the run folder; null: nowhere
+  } cases[] = {
+      {"link of the final name", {"victim", "new"}, "victim", "keep", true, "victim"},
+      {"link beside the final name", {"victim", "new"}, "victim.part~", "keep", true, "victim"},
+      {"linked folder of a file", {"lib/keep", "new"}, "lib", "", false, nullptr},
+      {"linked folder of a folder",
+       {"lib/sub/", "", K::Directory, 0755},
+       "lib",
+       "",
+       false,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    fs::create_directory(dir / "run");
+    fs::create_directory(dir / "outside");
+    test::WriteFile(dir / "outside/keep", "keep");
+    fs::create_symlink(dir / "outside/" + c.pointsTo, dir / "run/" + c.link);
+    std::string zip = dir / "p.zip";
+    test::WriteZip(zip, {c.item});
+
+    EXPECT_EQ(UnpackPackage(zip, dir / "run", {}), c.unpacked);
+    EXPECT_EQ(test::ReadFile(dir / "outside/keep"), "keep");
+    EXPECT_FALSE(fs::exists(dir / "outside/sub"));
+    if (c.landed) {
+      EXPECT_FALSE(fs::is_symlink(dir / "run/" + c.landed));
+      EXPECT_EQ(test::ReadFile(dir / "run/" + c.landed), "new");
+    }
+  }
 }
 
 TEST(Package, DamagedArchivesAreRefused) {
