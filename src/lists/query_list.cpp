@@ -245,11 +245,12 @@ void QueryList::RemoveDuplicates() {
         column2Text = column2;
       } else {
         key.append(plate).append("|").append(column2);
-        auto [it, inserted] = barKeys.insert(std::move(key));
-        if (!inserted) continue;
-        std::vector<std::string_view> pieces = CutAtBars(*it);
-        plateText = pieces[0];
-        column2Text = pieces.size() > 1 ? pieces[1] : std::string_view();
+        if (!barKeys.insert(std::move(key)).second) continue;
+        // The key's first two pieces, cut part by part: the "|" between plate and column 2
+        // always cuts, also after a plate that ends in a lone lead byte.
+        std::vector<std::string_view> platePieces = CutAtBars(plate);
+        plateText = platePieces[0];
+        column2Text = platePieces.size() > 1 ? platePieces[1] : CutAtBars(column2)[0];
       }
       StoredRow& n = rebuilt.emplace_back();
       n.plate = CompactText(TrimSpaces(plateText));

@@ -149,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DedupeCase{"KeysWithBarsCompareWhole",
                                {{"a|b", "c"}, {"a", "b|c"}, {"a", "b"}},
                                {{"a", "b"}, {"a", "b"}}},
+                    // The bar after a plate that ends in a lone lead byte still cuts.
+                    DedupeCase{"LoneLeadByteBeforeTheKeyBar", {{"a\xAC", "d|x"}}, {{"a\xAC", "d"}}},
                     DedupeCase{"Empty", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
