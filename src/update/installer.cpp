@@ -1,7 +1,9 @@
 #include "update/installer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/instance_marker.h"
 #include "platform/process.h"
@@ -41,21 +43,25 @@ InstallResult InstallRelease(const ReleaseInfo& info, const InstallTarget& targe
 
   // A failed step is skipped and the sequence goes on, as far as it can.
   bool oldRenamed = RenameByRule(target.executablePath, paths.oldExecutable);
-  UnpackPackage(paths.package, target.runDirectory, target.limits);
+  std::vector<std::string> unpacked;
+  UnpackPackage(paths.package, target.runDirectory, target.limits, &unpacked);
+  // Only the executable just unpacked from the checked package goes on, never an older file
+  // that happens to bear its name or the versioned one.
+  bool fresh = std::find(unpacked.begin(), unpacked.end(), paths.unpackedName) != unpacked.end();
 #ifndef _WIN32
-  std::error_code ec;
-  std::filesystem::permissions(NativePath(paths.unpacked),
-                               std::filesystem::perms::owner_exec |
-                                   std::filesystem::perms::group_exec |
-                                   std::filesystem::perms::others_exec,
-                               std::filesystem::perm_options::add, ec);
+  if (fresh) {
+    std::error_code ec;
+    std::filesystem::permissions(NativePath(paths.unpacked),
+                                 std::filesystem::perms::owner_exec |
+                                     std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add, ec);
+  }
 #endif
-  bool newRenamed = RenameByRule(paths.unpacked, paths.newExecutable);
+  bool newRenamed = fresh && RenameByRule(paths.unpacked, paths.newExecutable);
   Remove(paths.package);
   if (marker) marker->Release();
 
-  // Only the file just unpacked from the checked package is started, never an older file
-  // that happens to bear the versioned name.
   if (newRenamed) result.newProcess = StartProgram(paths.newExecutable, target.readyWaitMs);
   if (result.newProcess > 0) {
     result.outcome = InstallOutcome::Started;

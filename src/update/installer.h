@@ -32,10 +32,10 @@ struct InstallResult {
 // Checks the package R/packageName.zip against info.packageSha256 and its entries, then:
 // renames the running executable to the old name, unpacks into R, renames the unpacked
 // executable to its versioned name, deletes the package, releases `marker` (may be null),
-// starts the new executable and, when it started and the old file exists, the detached
-// clean-up. Renames obey the platform's rename rule and never overwrite. When the new copy
-// does not start, the running executable gets its former name back. Ending the process is
-// left to the caller.
+// starts the new executable (only when this unpack wrote it) and, when it started and the
+// old file exists, the detached clean-up. Renames obey the platform's rename rule and never
+// overwrite. When the new copy does not start, the running executable gets its former name
+// back. Ending the process is left to the caller.
 InstallResult InstallRelease(const ReleaseInfo& info, const InstallTarget& target,
                              InstanceMarker* marker);
 

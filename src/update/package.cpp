@@ -164,13 +164,13 @@ bool CheckPackage(const std::string& zipPath, const std::string& sha256,
 }
 
 bool UnpackPackage(const std::string& zipPath, const std::string& directory,
-                   const ZipLimits& limits) {
+                   const ZipLimits& limits, std::vector<std::string>* written) {
   PackageListing listing = ListPackage(zipPath, limits);
   Zip zip = OpenZip(zipPath);
   if (!listing.ok || !zip) return false;
   namespace fs = std::filesystem;
   const fs::path root = NativePath(directory);
-  std::uint64_t written = 0;
+  std::uint64_t bytesWritten = 0;
   bool allWritten = true;
   std::string buffer(1 << 16, '\0');
   for (const ZipEntry& e : listing.entries) {
@@ -197,8 +197,8 @@ bool UnpackPackage(const std::string& zipPath, const std::string& directory,
       ok = static_cast<bool>(out);
       zip_int64_t n = 0;
       while (ok && (n = zip_fread(file, buffer.data(), buffer.size())) > 0) {
-        written += static_cast<std::uint64_t>(n);
-        ok = written <= limits.maxTotalBytes &&
+        bytesWritten += static_cast<std::uint64_t>(n);
+        ok = bytesWritten <= limits.maxTotalBytes &&
              static_cast<bool>(out.write(buffer.data(), static_cast<std::streamsize>(n)));
       }
       ok = ok && n == 0;
@@ -215,6 +215,8 @@ bool UnpackPackage(const std::string& zipPath, const std::string& directory,
     if (!ok) {
       fs::remove(part, ec);
       allWritten = false;
+    } else if (written) {
+      written->push_back(e.name);
     }
   }
   return allWritten;

@@ -43,8 +43,9 @@ bool CheckPackage(const std::string& zipPath, const std::string& sha256,
 // Unpacks every entry into `directory` (native UTF-8 path without trailing separator).
 // Each file is written beside its final name and then renamed over it, so an existing
 // link of that name is replaced, never followed; an entry below an existing linked folder is
-// not written. False when anything failed.
+// not written. False when anything failed. `written`, when given, receives the names of the
+// files this call wrote.
 bool UnpackPackage(const std::string& zipPath, const std::string& directory,
-                   const ZipLimits& limits);
+                   const ZipLimits& limits, std::vector<std::string>* written = nullptr);
 
 }  // namespace cheyu

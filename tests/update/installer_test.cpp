@@ -75,6 +75,28 @@ TEST(Installer, RunDirectoryFailingTheRenameRuleRenamesNothing) {
   EXPECT_FALSE(fs::exists(f.dir / "probe-started"));
 }
 
+TEST(Installer, AFailedUnpackNeverStartsAFileLeftFromBefore) {
+  test::InstallFixture f;
+  f.WritePackage({{"cheyu", test::ProbeProgram()}});
+  // The package's digest is right, but its executable does not unpack (damaged data).
+  std::string bytes = test::ReadFile(f.dir / "cheyu.zip");
+  bytes[bytes.size() / 2] ^= 0x01;
+  test::WriteFile(f.dir / "cheyu.zip", bytes);
+  f.info.packageSha256 = test::Sha256Hex(bytes);
+  // An unpacked executable left over from an earlier attempt.
+  test::WriteFile(f.dir / "cheyu", test::ProbeProgram());
+  fs::permissions(f.dir / "cheyu", fs::perms(0755));
+
+  InstallResult r = InstallRelease(f.info, f.target, nullptr);
+  f.Reap(r);
+  EXPECT_EQ(r.outcome, InstallOutcome::NotStarted);
+  EXPECT_EQ(test::ReadFile(f.runningExe()), "running");  // its former name back
+  EXPECT_FALSE(fs::exists(f.dir / "old澈屿"));
+  EXPECT_FALSE(fs::exists(f.dir / "cheyu[2.2.0]"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(f.dir / "probe-started"));
+}
+
 TEST(Installer, RefusedPackagesAreDeletedAndNothingElseHappens) {
   using K = ZipItem::Kind;
   struct Case {
