@@ -17,6 +17,8 @@ AppState::~AppState() {
     workers.swap(workers_);
   }
   for (auto& w : workers) w.thread.request_stop();
+  // Requests in flight end now, so that closing never waits for a slow peer.
+  AbortHttpRequests();
   for (auto& w : workers) {
     if (w.thread.joinable()) w.thread.join();
   }

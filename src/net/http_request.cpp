@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -18,6 +20,14 @@ namespace {
 constexpr const char* kVerbs[] = {"GET",     "POST",   "HEAD",  "PUT",
                                   "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 constexpr long kMaxRedirects = 20;
+
+// Raised by AbortHttpRequests; a request ends when it differs from what it was at its start.
+std::atomic<std::uint64_t> g_abortEpoch = 0;
+
+// Progress callback: a non-zero answer ends the transfer (the program is closing).
+int OnProgress(void* startEpoch, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return g_abortEpoch.load() != *static_cast<const std::uint64_t*>(startEpoch) ? 1 : 0;
+}
 
 std::mutex g_caMutex;
 std::string g_caBundle;
@@ -171,6 +181,13 @@ Bytes HttpRequest(const Text& url, HttpMethod method, const Text& bodyText, Cook
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(c, CURLOPT_PROXY, proxyAddress.c_str());  // "" also ignores *_proxy variables
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kHttpConnectLimitMs);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kHttpStallLimitSeconds);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  const std::uint64_t startEpoch = g_abortEpoch.load();
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &startEpoch);
 
   std::string caBundle = CaBundle();
   if (!caBundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caBundle.c_str());
@@ -220,5 +237,7 @@ Bytes HttpRequest(const Text& url, HttpMethod method, const Text& bodyText, Cook
   if (returnedCookies) *returnedCookies = received;
   return std::move(answer.body);
 }
+
+void AbortHttpRequests() { g_abortEpoch.fetch_add(1); }
 
 }  // namespace cheyu

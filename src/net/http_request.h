@@ -44,4 +44,15 @@ Bytes HttpRequest(const Text& url, HttpMethod method = kHttpGet, const Text& bod
 // request; empty: the system's certificates only. Set once at start from the settings.
 void SetHttpCaBundle(const std::string& path);
 
+// Limits every request keeps, so that a peer that accepts a connection and never answers
+// cannot hold a worker (and the program's exit) for ever: the connection must be made within
+// 60 s, and a transfer that moves no byte for 60 s is given up (a failed call).
+inline constexpr long kHttpConnectLimitMs = 60000;
+inline constexpr long kHttpStallLimitSeconds = 60;
+
+// Ends every request in flight at once (each fails): the program is closing. Requests started
+// later go out as usual. The process-wide state calls it when it ends, after asking its
+// workers to stop.
+void AbortHttpRequests();
+
 }  // namespace cheyu

@@ -1,0 +1,30 @@
+// Closing the program ends requests in flight at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "net/echo_standin.h"
+#include "net/http_request.h"
+
+namespace cheyu {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(HttpAbort, EndsRequestsInFlightOnly) {
+  test::EchoStandin echo;
+  Bytes slow = "unset";
+  auto started = std::chrono::steady_clock::now();
+  std::thread t([&] { slow = HttpRequest(echo.Plain("/slow?delay=30000")); });
+  std::this_thread::sleep_for(300ms);
+  AbortHttpRequests();
+  t.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_EQ(slow, "");
+  // A request started afterwards goes out as usual.
+  EXPECT_NE(HttpRequest(echo.Plain("/after")).find("GET /after HTTP/1.1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cheyu
