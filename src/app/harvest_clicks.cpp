@@ -22,6 +22,28 @@ void WrongPageBox(HarvestControls& controls) {
   controls.ShowMessage("当前采集网页操作有误"_gbk, BoxTitle(), HarvestIcon::Stop);
 }
 
+// Reading the page lets the window's events run while the page's frames answer, so a second
+// click of the same button can arrive inside the first, before the first has disabled the
+// button. It is dropped: one click, one worker.
+class ClickInProgress {
+ public:
+  explicit ClickInProgress(bool& busy) : busy_(busy), entered_(!busy) { busy_ = true; }
+  ~ClickInProgress() {
+    if (entered_) busy_ = false;
+  }
+  ClickInProgress(const ClickInProgress&) = delete;
+  ClickInProgress& operator=(const ClickInProgress&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  bool& busy_;
+  bool entered_;
+};
+
+// UI thread only.
+bool g_segmentsClickBusy = false;
+bool g_overdueClickBusy = false;
+
 // The day's file name is made of the date "yyyy-MM-dd".
 Text Today(const Clock& clock) { return FormatTime(clock, 1, 1); }
 
@@ -53,6 +75,8 @@ bool StartClick(AppState& state, int regionIndex, BrowserAccess browser, const c
 
 void HarvestSegmentsClick(AppState& state, int regionIndex, BrowserAccess browser,
                           const std::shared_ptr<HarvestControls>& controls, SegmentList& list) {
+  ClickInProgress click(g_segmentsClickBusy);
+  if (!click.entered()) return;
   PageAccess page;
   ClickStart c;
   if (!StartClick(state, regionIndex, browser, site::kSegmentEndpoint, page, c)) return;
@@ -73,6 +97,8 @@ void HarvestSegmentsClick(AppState& state, int regionIndex, BrowserAccess browse
 void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser,
                          const std::shared_ptr<HarvestControls>& controls, OverdueSet& set,
                          const std::string& dataDirectory) {
+  ClickInProgress click(g_overdueClickBusy);
+  if (!click.entered()) return;
   PageAccess page;
   ClickStart c;
   if (!StartClick(state, regionIndex, browser, site::kOverdueEndpoint, page, c)) return;

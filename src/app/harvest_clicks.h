@@ -21,7 +21,9 @@ struct BrowserAccess {
 };
 
 // `regionIndex` is the current index of 组合框1 (-1 when none). The controls are shared with
-// the worker, which may outlive the window.
+// the worker, which may outlive the window. A click of a button that arrives while that
+// button's previous click is still being handled (events run while the page is read) does
+// nothing.
 void HarvestSegmentsClick(AppState& state, int regionIndex, BrowserAccess browser,
                           const std::shared_ptr<HarvestControls>& controls, SegmentList& list);
 

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "app/fixed_clock.h"
 #include "harvest/overdue_file.h"
@@ -54,6 +56,20 @@ class ShownPage : public DocumentSource {
 
  private:
   std::optional<DomSnapshot> snapshot_;
+};
+
+// A page whose reading lets another event in: `during` runs inside the first snapshot.
+class ReentrantPage : public ShownPage {
+ public:
+  ReentrantPage(std::optional<DomSnapshot> snapshot, std::function<void()> during)
+      : ShownPage(std::move(snapshot)), during_(std::move(during)) {}
+  std::optional<DomSnapshot> TakeSnapshot() override {
+    if (auto during = std::exchange(during_, nullptr)) during();
+    return ShownPage::TakeSnapshot();
+  }
+
+ private:
+  std::function<void()> during_;
 };
 
 DomElement Select(std::string id, std::vector<DomOption> options, int selected) {
@@ -228,6 +244,45 @@ TEST_F(HarvestClicks, SegmentsFromTheBrowsersSession) {
   EXPECT_EQ(requests[0]["body"],
             "page=1&glbm=320100000400&hpzl=02&startTime=2024-01-01&endTime=2024-12-31");
   EXPECT_TRUE(controls->Boxes().empty());
+}
+
+// Reading the page lets events run: a second click of the same button arriving then is
+// dropped, so one click starts one worker (and the overdue set is never emptied under it).
+TEST_F(HarvestClicks, AClickArrivingWhileThePageIsReadIsDropped) {
+  struct Case {
+    const char* what;
+    HarvestButton button;
+  } cases[] = {{"segments", HarvestButton::Segments}, {"overdue", HarvestButton::Overdue}};
+  for (const auto& c : cases) {
+    site.client.Post("/__requests/clear");
+    controls = std::make_shared<RecordingControls>();
+    auto click = [&](ShownPage& page) {
+      if (c.button == HarvestButton::Segments) {
+        ClickSegments(page);
+      } else {
+        ClickOverdue(page);
+      }
+    };
+    ShownPage inner{PublicationPage({})};
+    ReentrantPage outer{PublicationPage({}), [&] { click(inner); }};
+    click(outer);
+    EXPECT_EQ(inner.takes, 0) << c.what;
+    WaitFor(c.button);
+    std::this_thread::sleep_for(300ms);  // a second worker would have ended by now
+    EXPECT_EQ(controls->Buttons(),
+              (std::vector<std::pair<HarvestButton, bool>>{{c.button, false}, {c.button, true}}))
+        << c.what;
+    EXPECT_EQ(site.Requests().size(), 4u) << c.what;
+    EXPECT_EQ(
+        c.button == HarvestButton::Segments ? state.segments().Size() : state.overdueSet().Size(),
+        15u)
+        << c.what;
+  }
+  // Once the click has ended, the next one is handled again.
+  ShownPage page{PublicationPage({0, 1})};
+  ClickSegments(page);
+  EXPECT_EQ(page.takes, 1);
+  EXPECT_EQ(controls->Boxes().size(), 1u);
 }
 
 // The day's file stands in for the site for the rest of that day; a harvest that runs past
