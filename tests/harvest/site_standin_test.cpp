@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "harvest/site_interface.h"
 #include "harvest/standin_site.h"
@@ -20,6 +19,15 @@ json Page(StandinSite& site, const std::string& endpoint, int page, const std::s
   auto r = site.Post(endpoint, "page=" + std::to_string(page) + "&glbm=320100&hpzl=02", cookies);
   if (!r) return json();
   return json::parse(r->body, nullptr, false);
+}
+
+// "A1B300 ~ A1B399": letter, digit, letter, digit, then 00 to 99 of that prefix.
+bool IsSegment(const std::string& s) {
+  auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return s.size() == 15 && letter(s[0]) && digit(s[1]) && letter(s[2]) && digit(s[3]) &&
+         s.compare(4, 5, "00 ~ ") == 0 && s.compare(9, 4, s, 0, 4) == 0 &&
+         s.compare(13, 2, "99") == 0;
 }
 
 json SegmentContent(const json& page) { return page["data"]["list"]["content"]; }
@@ -93,7 +101,6 @@ TEST(SiteStandin, LoginSetsAnHttpOnlySessionAndAScriptVisibleCookie) {
 }
 
 TEST(SiteStandin, Paging) {
-  const std::regex segment("([A-Z][0-9][A-Z][0-9])00 ~ \\1[9]{2}");  // "A1B300 ~ A1B399"
   struct Case {
     const char* what;
     std::vector<std::string> options;
@@ -129,7 +136,7 @@ TEST(SiteStandin, Paging) {
           << c.what << " page " << p + 1;
       EXPECT_EQ(page["data"]["list"]["totalCount"].get<long>(), c.totals[p]) << c.what;
       for (const auto& e : SegmentContent(page)) {
-        EXPECT_TRUE(std::regex_match(e["subhd"].get<std::string>(), segment)) << e.dump();
+        EXPECT_TRUE(IsSegment(e["subhd"].get<std::string>())) << e.dump();
         EXPECT_FALSE(e["tfrq"].get<std::string>().empty());
       }
       json overdue = Page(site, site::kOverdueEndpoint, static_cast<int>(p + 1), cookies);
