@@ -34,11 +34,13 @@ InstallResult InstallRelease(const ReleaseInfo& info, const InstallTarget& targe
   InstallResult result;
   UpdatePaths paths =
       MakeUpdatePaths(target.runDirectory, info.packageName, info.latestVersion, target.suffix);
-  if (!IsPlainFileNamePart(info.packageName) || !IsPlainFileNamePart(info.latestVersion) ||
-      !CheckPackage(paths.package, info.packageSha256, paths.unpackedName, target.limits)) {
+  // Names that are no plain file-name part never become a path, not even one to delete.
+  if (!IsPlainFileNamePart(info.packageName) || !IsPlainFileNamePart(info.latestVersion)) {
+    return {InstallOutcome::PackageRefused};
+  }
+  if (!CheckPackage(paths.package, info.packageSha256, paths.unpackedName, target.limits)) {
     Remove(paths.package);
-    result.outcome = InstallOutcome::PackageRefused;
-    return result;
+    return {InstallOutcome::PackageRefused};
   }
 
   // A failed step is skipped and the sequence goes on, as far as it can.

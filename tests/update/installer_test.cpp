@@ -97,6 +97,26 @@ TEST(Installer, AFailedUnpackNeverStartsAFileLeftFromBefore) {
   EXPECT_FALSE(fs::exists(f.dir / "probe-started"));
 }
 
+TEST(Installer, NamesThatAreNoPlainFileNamePartTouchNoFile) {
+  struct Case {
+    const char* packageName;
+    const char* latestVersion;
+  } cases[] = {{"../cheyu", "2.2.0"}, {"cheyu", "../2.2.0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.packageName);
+    test::InstallFixture f;
+    f.WritePackage({{"cheyu", test::ProbeProgram()}});
+    fs::create_directory(f.dir / "run");
+    f.target.runDirectory = f.dir / "run";
+    f.info.packageName = c.packageName;  // run/../cheyu.zip is the package the fixture wrote
+    f.info.latestVersion = c.latestVersion;
+    InstallResult r = InstallRelease(f.info, f.target, nullptr);
+    EXPECT_EQ(r.outcome, InstallOutcome::PackageRefused);
+    EXPECT_TRUE(fs::exists(f.dir / "cheyu.zip"));
+    EXPECT_EQ(test::ReadFile(f.runningExe()), "running");
+  }
+}
+
 TEST(Installer, RefusedPackagesAreDeletedAndNothingElseHappens) {
   using K = ZipItem::Kind;
   struct Case {
