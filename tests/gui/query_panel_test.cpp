@@ -94,6 +94,13 @@ TEST_F(QueryPanelTest, RunColoursThePlatesAndCountsInTheLabels) {
   EXPECT_FALSE(window->stopQueryButton()->isEnabled());
   const QColor expected[] = {QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 255, 0),
                              QColor(0, 0, 255)};
+  // The list repaints its rows coalesced, a moment after the results are recorded.
+  WaitFor([&] {
+    for (int r = 0; r < 4; ++r) {
+      if (Background(r).value<QBrush>().color() != expected[r]) return false;
+    }
+    return true;
+  });
   for (int r = 0; r < 4; ++r) {
     EXPECT_EQ(Background(r).value<QBrush>().color(), expected[r]) << r;
   }
