@@ -9,32 +9,16 @@
 #include <QTest>
 #include <thread>
 
-#include "app/fixed_clock.h"
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
+#include "gui/window_fixture.h"
 #include "net/encoding.h"
 
 namespace cheyu {
 namespace {
 
-struct HarvestPanelTest : ::testing::Test {
-  test::FixedClock clock{test::kMarch7};
-  test::FixedLocale locale{true};
-  QtShellControls shell;
-  AppState state{ReadSettings([](const char*) -> const char* { return nullptr; }), clock, locale};
-  std::unique_ptr<MainWindow> window;
-  QStringList boxes;
-
-  void SetUp() override {
-    SetMessageBoxHook([this](const QString& title, const QString& text) {
-      boxes << title + "|" + text;
-      return true;
-    });
-    window = std::make_unique<MainWindow>(state, shell);
-  }
-  void TearDown() override { SetMessageBoxHook({}); }
-};
+struct HarvestPanelTest : test::WindowFixture {};
 
 TEST_F(HarvestPanelTest, WindowThreadActsAtOnceWorkersAreQueued) {
   QtHarvestControls controls(*window, shell, state.log());

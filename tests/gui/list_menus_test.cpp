@@ -13,35 +13,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/fixed_clock.h"
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
 #include "gui/query_table_model.h"
+#include "gui/window_fixture.h"
 #include "lists/number_file.h"
 #include "net/encoding.h"
 
 namespace cheyu {
 namespace {
 
-struct ListMenusTest : ::testing::Test {
-  test::FixedClock clock{test::kMarch7};
-  test::FixedLocale locale{true};
-  QtShellControls controls;
-  AppState state{ReadSettings([](const char*) -> const char* { return nullptr; }), clock, locale};
-  std::unique_ptr<MainWindow> window;
-  QStringList boxes;
-
-  void SetUp() override {
-    SetMessageBoxHook([this](const QString& title, const QString& text) {
-      boxes << title + "|" + text;
-      return true;
-    });
-    window = std::make_unique<MainWindow>(state, controls);
-    window->show();
-  }
-  void TearDown() override { SetMessageBoxHook({}); }
-
+struct ListMenusTest : test::WindowFixture {
   ListMenus& menus() { return *window->findChild<ListMenus*>(); }
   QAbstractItemModel& queryView() { return *window->queryList()->model(); }
 

@@ -16,33 +16,15 @@
 #include <QTest>
 #include <filesystem>
 
-#include "app/fixed_clock.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
+#include "gui/window_fixture.h"
 #include "platform/paths.h"
 
 namespace cheyu {
 namespace {
 
-struct MainWindowTest : ::testing::Test {
-  test::FixedClock clock{test::kMarch7};
-  test::FixedLocale locale{true};
-  QtShellControls controls;
-  AppState state{ReadSettings([](const char*) -> const char* { return nullptr; }), clock, locale};
-  std::unique_ptr<MainWindow> window;
-  QStringList boxes;
-  bool answer = false;
-
-  void SetUp() override {
-    SetMessageBoxHook([this](const QString& title, const QString& text) {
-      boxes << title + "|" + text;
-      return answer;
-    });
-    window = std::make_unique<MainWindow>(state, controls);
-    window->show();
-  }
-  void TearDown() override { SetMessageBoxHook({}); }
-
+struct MainWindowTest : test::WindowFixture {
   template <class W>
   W* Find(const char* name) {
     W* w = window->findChild<W*>(QString::fromUtf8(name));

@@ -14,10 +14,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "app/fixed_clock.h"
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
+#include "gui/window_fixture.h"
 #include "net/encoding.h"
 #include "net/http_request.h"
 #include "support/standin_process.h"
@@ -35,38 +35,20 @@ bool WaitFor(const std::function<bool()>& ready, int ms = 20000) {
   return true;
 }
 
-struct QueryPanelTest : ::testing::Test {
+// The stand-in services come first, so that the window's settings can name them.
+struct QueryServices {
   test::StandinProcess service{{"--role", "info", "--role", "token", "--role", "query",
                                 "--token-account", "demo", "--token-secret", "sec",
                                 "--query-occupied", "京A11111", "--info-lines", "2"}};
-  std::map<std::string, std::string> env{{"CHEYU_INFO_BASE", service.base()},
-                                         {"CHEYU_QUERY_ENDPOINT", service.base() + "/query"},
-                                         {"CHEYU_TOKEN_ENDPOINT", service.base() + "/token"},
-                                         {"CHEYU_ACCOUNT", "demo"},
-                                         {"CHEYU_ACCOUNT_SECRET", "sec"}};
-  test::FixedClock clock{test::kMarch7};
-  test::FixedLocale locale{true};
-  QtShellControls shell;
-  AppState state{ReadSettings([this](const char* name) -> const char* {
-                   auto it = env.find(name);
-                   return it == env.end() ? nullptr : it->second.c_str();
-                 }),
-                 clock, locale};
-  std::unique_ptr<MainWindow> window;
-  QStringList boxes;
+};
 
-  void SetUp() override {
-    SetMessageBoxHook([this](const QString& title, const QString& text) {
-      boxes << title + "|" + text;
-      return true;
-    });
-    window = std::make_unique<MainWindow>(state, shell);
-    window->show();
-  }
-  void TearDown() override {
-    window.reset();
-    SetMessageBoxHook({});
-  }
+struct QueryPanelTest : QueryServices, test::WindowFixture {
+  QueryPanelTest()
+      : WindowFixture({{"CHEYU_INFO_BASE", service.base()},
+                       {"CHEYU_QUERY_ENDPOINT", service.base() + "/query"},
+                       {"CHEYU_TOKEN_ENDPOINT", service.base() + "/token"},
+                       {"CHEYU_ACCOUNT", "demo"},
+                       {"CHEYU_ACCOUNT_SECRET", "sec"}}) {}
 
   QVariant Background(int row) const {
     QAbstractItemModel* model = window->queryList()->model();
