@@ -14,6 +14,7 @@
 // at work and held now, every body received in order, tokens handed out), POST /query/release
 // (form "count=n": lets n held queries go, all without count) and POST /query/clear.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -203,7 +204,12 @@ void HandleQuery(const httplib::Request& req, httplib::Response& res) {
       --s.held;
     }
   }
-  if (o.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
+  if (o.delayMs > 0) {
+    // The delay is what a throughput measurement divides by: wake as close to it as the timer
+    // allows (the default slack adds 50 µs to every sleep).
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
+  }
   if (fault == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(o.slowMs));
 
   std::string garbage;
@@ -290,6 +296,9 @@ const RoleRegistration kToken{Role{
     },
     [](httplib::Server& server) {
       State().tokenRole = true;
+      // Every answer goes out as written: the header block and the body are two writes, and
+      // without this the body could wait for the client's acknowledgement of the headers.
+      server.set_tcp_nodelay(true);
       server.Post("/token", HandleToken);
     },
 }};
@@ -316,6 +325,7 @@ const RoleRegistration kQuery{Role{
     [](httplib::Server& server) {
       // A dropped or reset connection must not end the server when it writes to it.
       signal(SIGPIPE, SIG_IGN);
+      server.set_tcp_nodelay(true);  // as for the token role
       State().random.seed(Queries().seed);
       server.Post("/query", HandleQuery);
       MountTestRoutes(server);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -13,9 +14,11 @@
 namespace cheyu {
 namespace {
 
-// The run's worker threads. A finished worker hands back its slot; the dispatcher joins it and
-// uses the slot again, so a long run keeps only a couple of threads. The rest are joined when
-// the dispatcher ends, after the final box.
+// The run's worker threads. A thread whose worker finishes goes on with the next row when the
+// run may start one at that moment (so a run keeps its two threads and pays no thread start and
+// no wake-up of the dispatcher per row); otherwise it hands back its slot, and the dispatcher
+// joins it and uses the slot again. The rest are joined when the dispatcher ends, after the
+// final box.
 class WorkerThreads {
  public:
   std::size_t Reserve() {
@@ -57,6 +60,24 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
     state.changed.notify_all();
   });
   auto goingOn = [&] { return run->running.load() && !stop.stop_requested(); };
+
+  {
+    std::lock_guard lock(state.mutex);
+    run->active = 0;
+  }
+  ctx.list.ResetStatuses();
+  const std::size_t rows = ctx.list.Size();
+
+  // Hands out the next row in order, counted at once so that no third query can slip in; with
+  // the QueryState lock held. Nothing is handed out once the run is stopped.
+  auto takeRow = [&]() -> std::optional<std::size_t> {
+    if (!goingOn() || run->nextRow >= rows || state.inFlight > 1) return std::nullopt;
+    ++run->active;
+    ++state.inFlight;
+    return run->nextRow++;
+  };
+  const NextRowFn next = takeRow;
+  // Declared after everything its threads use, so that they are joined first.
   WorkerThreads threads;
 
   // The wait step: sleeps until a worker finishes, the run is stopped or the longest wait has
@@ -85,36 +106,31 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
     }
   };
 
-  {
-    std::lock_guard lock(state.mutex);
-    run->active = 0;
-  }
-  ctx.list.ResetStatuses();
-  const std::size_t rows = ctx.list.Size();
-
-  for (std::size_t row = 0; row < rows; ++row) {
+  for (;;) {
+    std::optional<std::size_t> row;
     std::size_t slot;
     {
       std::unique_lock lock(state.mutex);
-      waitWhile(lock, [&] { return state.inFlight > 1; });
-      if (!goingOn()) break;
-      // Counted before the thread exists, so that no third query can slip in meanwhile.
-      ++run->active;
-      ++state.inFlight;
+      waitWhile(lock, [&] { return state.inFlight > 1 && run->nextRow < rows; });
+      row = takeRow();
+      if (!row) break;
       slot = threads.Reserve();
     }
     try {
-      threads.Start(slot, [context, run, row, slot] {
+      threads.Start(slot, [context, run, row, slot, &next] {
         // A worker that fails in an unforeseen way still gives back its place (its completion
-        // runs while the failure unwinds); the run goes on.
+        // runs while the failure unwinds) and its thread ends; the run goes on.
         try {
-          QueryWorker(*context, *run, row, slot);
+          for (auto r = row; r;) r = QueryWorker(*context, *run, *r, slot, next);
         } catch (...) {
         }
       });
     } catch (const std::system_error&) {
       // No thread could be had: this row is queried on the dispatcher's own thread.
-      QueryWorker(ctx, *run, row, slot);
+      try {
+        QueryWorker(ctx, *run, *row, slot);
+      } catch (...) {
+      }
     }
   }
 

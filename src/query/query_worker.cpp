@@ -13,22 +13,28 @@ namespace {
 constexpr int kPlateColumn = 1;
 
 // The completion step: once per worker, under the lock. Runs from the destructor too, so that a
-// worker that ends by an exception still gives back its place.
+// worker that ends by an exception still gives back its place (and its thread ends).
 class Completion {
  public:
-  Completion(const QueryRunContext& context, QueryRun& run, std::size_t slot)
-      : context_(context), run_(run), slot_(slot) {}
+  Completion(const QueryRunContext& context, QueryRun& run, std::size_t slot, const NextRowFn& next)
+      : context_(context), run_(run), slot_(slot), next_(next) {}
   ~Completion() {
     if (!done_) {
       std::unique_lock lock(context_.state.mutex);
-      Complete(lock);
+      Finish(lock, false);
     }
   }
   Completion(const Completion&) = delete;
   Completion& operator=(const Completion&) = delete;
 
   // `lock` holds the QueryState lock.
-  void Complete(std::unique_lock<std::mutex>& lock) {
+  void Complete(std::unique_lock<std::mutex>& lock) { Finish(lock, true); }
+
+  // The row this thread goes on with, if any.
+  std::optional<std::size_t> NextRow() const { return nextRow_; }
+
+ private:
+  void Finish(std::unique_lock<std::mutex>& lock, bool mayGoOn) {
     (void)lock;
     done_ = true;
     QueryState& state = context_.state;
@@ -36,14 +42,18 @@ class Completion {
     if (state.IsCurrent(run_)) context_.controls->SetRemainingText(std::to_string(run_.remaining));
     --run_.active;
     --state.inFlight;
+    // Taking the next row in the same hold of the lock keeps the place without waking anyone.
+    if (mayGoOn && next_) nextRow_ = next_();
+    if (nextRow_) return;
     run_.finishedSlots.push_back(slot_);
     state.changed.notify_all();
   }
 
- private:
   const QueryRunContext& context_;
   QueryRun& run_;
   std::size_t slot_;
+  const NextRowFn& next_;
+  std::optional<std::size_t> nextRow_;
   bool done_ = false;
 };
 
@@ -82,9 +92,10 @@ void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row
 
 }  // namespace
 
-void QueryWorker(const QueryRunContext& context, QueryRun& run, std::size_t row, std::size_t slot) {
+std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun& run,
+                                       std::size_t row, std::size_t slot, const NextRowFn& next) {
   QueryState& state = context.state;
-  Completion completion(context, run, slot);
+  Completion completion(context, run, slot, next);
 
   Text token = context.credentials->FetchToken();
   if (token.size() != kTokenLength) {
@@ -94,7 +105,7 @@ void QueryWorker(const QueryRunContext& context, QueryRun& run, std::size_t row,
       context.list.SetStatus(row, RowStatus::None);
     }
     completion.Complete(lock);
-    return;
+    return completion.NextRow();
   }
 
   {
@@ -107,7 +118,7 @@ void QueryWorker(const QueryRunContext& context, QueryRun& run, std::size_t row,
     std::unique_lock lock(state.mutex);
     if (state.IsCurrent(run)) Paint(context, row, kColourOverdue);
     completion.Complete(lock);
-    return;
+    return completion.NextRow();
   }
 
   const Text body = BuildQueryBody(plate, context.credentials->Account(), token,
@@ -118,6 +129,7 @@ void QueryWorker(const QueryRunContext& context, QueryRun& run, std::size_t row,
   std::unique_lock lock(state.mutex);
   RecordAnswer(context, run, row, ReadQueryAnswer(answer));
   completion.Complete(lock);
+  return completion.NextRow();
 }
 
 }  // namespace cheyu
