@@ -15,12 +15,14 @@
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/encoding.h"
@@ -37,6 +39,8 @@ struct SiteOptions {
   bool repeat = false;   // past the last page, the last page again instead of an empty one
   int countFrom = 1;     // totalCount is 0 on the pages before this one
   int errorPage = 0;     // this page answers with an HTML error page (0: none)
+  int slowPage = 0;      // this page answers only after slowMs (0: none)
+  int slowMs = 30000;
   std::string user = "demo";
   std::string password = "demo";
   std::string province = "京";
@@ -262,6 +266,9 @@ void Endpoint(const httplib::Request& req, httplib::Response& res, bool segments
   }
   std::string setCookie = Renew(sid, res);
   Record(req, setCookie, true);
+  if (page == g_options.slowPage) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_options.slowMs));
+  }
 
   nlohmann::json content = nlohmann::json::array();
   if (long effective = EffectivePage(page); effective > 0) {
@@ -354,6 +361,9 @@ void AddOptions(CLI::App& app) {
   app.add_option("--site-count-from", g_options.countFrom, "First page whose totalCount is not 0");
   app.add_option("--site-error-page", g_options.errorPage,
                  "This page answers with an HTML error page (0: none)");
+  app.add_option("--site-slow-page", g_options.slowPage,
+                 "This page answers only after --site-slow-ms (0: none)");
+  app.add_option("--site-slow-ms", g_options.slowMs, "Wait of the slow page");
   app.add_option("--site-user", g_options.user, "Login name");
   app.add_option("--site-password", g_options.password, "Login password");
   app.add_option("--site-province", g_options.province, "Province character of overdue numbers");

@@ -35,6 +35,8 @@ PagingEnd HarvestPages(const Text& url, Text cookies, const Text& formSuffix,
     }
     Text body = "page=" + std::to_string(page) + formSuffix;
     Bytes answer = HttpRequest(url, kHttpPost, body, &cookies, nullptr, site::kRequestHeaders);
+    // Closing the program ends the request in flight; its empty answer is no last page.
+    if (stop.stop_requested()) return PagingEnd::Stopped;
     JsonDocument doc;
     if (!doc.Parse(Utf8ToGbk(answer))) return PagingEnd::Ended;
     for (const Text& step : rules.path) doc = doc.GetDocument(step);

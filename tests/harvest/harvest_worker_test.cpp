@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
+#include <thread>
 
 #include "harvest/harvest_paging.h"
 #include "harvest/overdue_file.h"
@@ -14,6 +16,7 @@
 #include "harvest/site_interface.h"
 #include "harvest/standin_site.h"
 #include "net/encoding.h"
+#include "net/http_request.h"
 
 namespace cheyu {
 namespace {
@@ -298,6 +301,27 @@ TEST(OverdueHarvest, SavesTheSetInTheDaysFile) {
     EXPECT_EQ(plate.size(), 8u) << plate;
   }
   EXPECT_EQ(run.dir.Files().size(), 1u);
+}
+
+// Closing the program ends the page request in flight: the pages before it are no complete
+// harvest, so no day's file is written and no end line claims one.
+TEST(OverdueHarvest, EndedByTheProgramsCloseSavesNothing) {
+  StandinSite site({"--site-pages", "3", "--site-page-size", "4", "--site-slow-page", "2",
+                    "--site-slow-ms", "2000"});
+  OverdueRun run;
+  std::stop_source stop;
+  const Text session = site.Session();
+  std::thread worker([&] {
+    OverdueHarvestWorker(site.base() + site::kOverdueEndpoint, session, kOverdueSuffix, run.set,
+                         run.store, run.controls, stop.get_token());
+  });
+  while (site.Requests().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  stop.request_stop();  // as the process-wide state does at exit
+  AbortHttpRequests();
+  worker.join();
+  EXPECT_EQ(run.set.Size(), 4u);  // the first page only
+  EXPECT_TRUE(run.dir.Files().empty());
+  EXPECT_NE(run.controls.Log().back(), kOverdueEnd);
 }
 
 // glbm and hpzl come from the web page: one that is no plain file-name part keeps the numbers
