@@ -1,9 +1,11 @@
 #include "lists/query_list.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "lists/gbk_text.h"
 
@@ -12,19 +14,44 @@ namespace {
 
 bool HasBar(std::string_view text) { return text.find('|') != std::string_view::npos; }
 
-// A row of the de-duplication whose plate and column 2 hold no "|": its key plate + "|" + column 2
-// is equal to another such key exactly when both parts are.
-struct PlainKey {
-  std::string_view plate;
-  std::uint32_t column2;
-  friend bool operator==(const PlainKey&, const PlainKey&) = default;
+// The rows already kept by the de-duplication whose plate and column 2 hold no "|": their key
+// plate + "|" + column 2 equals another such key exactly when both parts are equal. An
+// open-addressed table of row numbers with a part of each key's hash beside it, so that a
+// million rows cost one allocation and rarely a look at a row that is not the one sought.
+class PlainKeySet {
+ public:
+  explicit PlainKeySet(std::size_t rows) {
+    std::size_t capacity = 16;
+    while (capacity < rows * 2) capacity *= 2;
+    slots_.assign(capacity, 0);
+    mask_ = capacity - 1;
+  }
+
+  // Adds the key of row `row` unless an equal key is there; `same(other)` says whether row
+  // `other` has the same key.
+  template <typename Same>
+  bool Insert(std::size_t hash, std::uint32_t row, Same&& same) {
+    const auto tag = static_cast<std::uint32_t>(hash >> 32) | 1u;  // never 0: 0 marks a free slot
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      std::uint64_t& slot = slots_[i];
+      if (slot == 0) {
+        slot = (std::uint64_t{tag} << 32) | row;
+        return true;
+      }
+      if (static_cast<std::uint32_t>(slot >> 32) == tag && same(static_cast<std::uint32_t>(slot)))
+        return false;
+    }
+  }
+
+ private:
+  std::vector<std::uint64_t> slots_;
+  std::size_t mask_ = 0;
 };
 
-struct PlainKeyHash {
-  std::size_t operator()(const PlainKey& k) const noexcept {
-    return std::hash<std::string_view>{}(k.plate) * 31 + k.column2;
-  }
-};
+std::size_t PlainKeyHash(std::string_view plate, std::uint32_t column2) {
+  std::size_t h = std::hash<std::string_view>{}(plate);
+  return (h ^ (h >> 29)) * 0x9E3779B97F4A7C15ull + column2 * 0xC2B2AE3D27D4EB4Full;
+}
 
 }  // namespace
 
@@ -228,34 +255,47 @@ void QueryList::DeleteAll() {
 void QueryList::RemoveDuplicates() {
   {
     std::unique_lock lock(mutex_);
-    std::unordered_set<PlainKey, PlainKeyHash> plainKeys;
+    PlainKeySet plainKeys(rows_.size());
     std::unordered_set<std::string> barKeys;  // keys whose parts hold a "|"
-    plainKeys.reserve(rows_.size());
     std::vector<StoredRow> rebuilt;
+    rebuilt.reserve(rows_.size());
     TextTable texts;
-    for (const StoredRow& r : rows_) {
+    // Old column-2 index to new one, for the rows whose column 2 is kept as it stands.
+    std::vector<std::uint32_t> textIndex;
+    constexpr std::uint32_t kNoIndex = UINT32_MAX;
+    for (std::uint32_t i = 0; i < rows_.size(); ++i) {
+      const StoredRow& r = rows_[i];
       std::string_view plate = r.plate.view();
       std::string_view column2 = column2Texts_.At(r.column2);
-      std::string_view plateText;
-      std::string_view column2Text;
-      std::string key;
+      StoredRow& n = rebuilt.emplace_back();
       if (!HasBar(plate) && !HasBar(column2)) {
-        if (!plainKeys.insert({plate, r.column2}).second) continue;
-        plateText = plate;
-        column2Text = column2;
+        bool added = plainKeys.Insert(PlainKeyHash(plate, r.column2), i, [&](std::uint32_t other) {
+          return rows_[other].column2 == r.column2 && rows_[other].plate.view() == plate;
+        });
+        if (!added) {
+          rebuilt.pop_back();
+          continue;
+        }
+        n.plate = CompactText(TrimSpaces(plate));
+        if (r.column2 >= textIndex.size()) textIndex.resize(r.column2 + 1, kNoIndex);
+        if (textIndex[r.column2] == kNoIndex) textIndex[r.column2] = texts.Intern(column2);
+        n.column2 = textIndex[r.column2];
       } else {
+        std::string key;
         key.append(plate).append("|").append(column2);
-        if (!barKeys.insert(std::move(key)).second) continue;
+        if (!barKeys.insert(std::move(key)).second) {
+          rebuilt.pop_back();
+          continue;
+        }
         // The key's first two pieces, cut part by part: the "|" between plate and column 2
         // always cuts, also after a plate that ends in a lone lead byte.
         std::vector<std::string_view> platePieces = CutAtBars(plate);
-        plateText = platePieces[0];
-        column2Text = platePieces.size() > 1 ? platePieces[1] : CutAtBars(column2)[0];
+        std::string_view column2Text =
+            platePieces.size() > 1 ? platePieces[1] : CutAtBars(column2)[0];
+        n.plate = CompactText(TrimSpaces(platePieces[0]));
+        n.column2 = texts.Intern(column2Text);
       }
-      StoredRow& n = rebuilt.emplace_back();
-      n.plate = CompactText(TrimSpaces(plateText));
       n.id = static_cast<std::uint32_t>(rebuilt.size());
-      n.column2 = texts.Intern(column2Text);
     }
     // The rebuilt rows are unanswered again: no tick, no status, no colour.
     rows_ = std::move(rebuilt);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 #include "net/encoding.h"
@@ -153,6 +154,27 @@ INSTANTIATE_TEST_SUITE_P(
                     DedupeCase{"LoneLeadByteBeforeTheKeyBar", {{"a\xAC", "d|x"}}, {{"a\xAC", "d"}}},
                     DedupeCase{"Empty", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Enough rows that the keys crowd each other in the de-duplication's table: the first row of
+// every key stays, in order, whatever its neighbours.
+TEST(QueryListTest, RemoveDuplicatesKeepsTheFirstOfEveryKeyAmongMany) {
+  QueryList list;
+  const Texts dates = {"2020-05-01", "2021-06-02", ""};
+  std::vector<std::pair<std::string, std::string>> expected;
+  std::set<std::pair<std::string, std::string>> seen;
+  for (int i = 0; i < 30000; ++i) {
+    std::string plate = "A" + std::to_string((i * 7919) % 9001);
+    const std::string& date = dates[i % 3];
+    list.Append(std::vector<Text>{plate}, date, RowNumbering::ZeroBased);
+    if (seen.insert({plate, date}).second) expected.emplace_back(plate, date);
+  }
+  list.RemoveDuplicates();
+  ASSERT_EQ(list.Size(), expected.size());
+  for (std::size_t r = 0; r < expected.size(); ++r) {
+    ASSERT_EQ(list.Plate(r), expected[r].first) << r;
+    ASSERT_EQ(list.CellText(r, 2), expected[r].second) << r;
+  }
+}
 
 TEST(QueryListTest, StatusesResetAndColumn2Replaced) {
   QueryList list;
