@@ -1,12 +1,14 @@
 // bench_http: 2,000 sequential form POSTs to the loopback echo stand-in, through HttpRequest and
 // through a minimal libcurl loop that sends the same bytes with one easy handle per request.
-// Prints both times and their ratio (goal: HttpRequest / plain curl <= 1.10).
+// Prints both times and the median ratio of alternating rounds (goal: HttpRequest / plain curl
+// <= 1.10).
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "net/echo_standin.h"
 #include "net/http_request.h"
@@ -14,7 +16,7 @@
 namespace {
 
 constexpr int kRequests = 2000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 20;  // of kRequests / kRounds requests each
 const std::string kForm = "hphm=%E4%BA%ACA12345&hpzl=02&id=17&Token=t0k3n&hphma=%E4%BA%ACA&line=1";
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
@@ -70,24 +72,36 @@ int main() {
     return 1;
   }
 
-  double best[2] = {1e300, 1e300};
+  // The two loops take turns in short rounds, so that a slower spell of the machine falls on
+  // both alike; the ratio is the median of the rounds' ratios.
+  double total[2] = {0, 0};
+  std::vector<double> ratios;
   int failed = 0;
   for (int round = 0; round < kRounds; ++round) {
-    best[0] = std::min(best[0], Milliseconds([&] {
-                         for (int i = 0; i < kRequests; ++i)
-                           failed += cheyu::HttpRequest(url, 1, kForm).empty();
-                       }));
-    best[1] = std::min(best[1], Milliseconds([&] {
-                         for (int i = 0; i < kRequests; ++i) failed += PlainCurlPost(url).empty();
-                       }));
+    double ms[2];
+    for (int turn = 0; turn < 2; ++turn) {
+      const int which = (round + turn) % 2;  // who goes first alternates
+      ms[which] = Milliseconds([&] {
+        for (int i = 0; i < kRequests / kRounds; ++i) {
+          failed +=
+              (which == 0 ? cheyu::HttpRequest(url, cheyu::kHttpPost, kForm) : PlainCurlPost(url))
+                  .empty();
+        }
+      });
+    }
+    total[0] += ms[0];
+    total[1] += ms[1];
+    ratios.push_back(ms[0] / ms[1]);
   }
-  std::printf("%d sequential form POSTs to the loopback echo, best of %d rounds\n", kRequests,
-              kRounds);
-  std::printf("  HttpRequest     %8.1f ms  (%.1f us per request)\n", best[0],
-              1000 * best[0] / kRequests);
-  std::printf("  plain libcurl   %8.1f ms  (%.1f us per request)\n", best[1],
-              1000 * best[1] / kRequests);
-  std::printf("  ratio           %8.3f  (goal <= 1.10)\n", best[0] / best[1]);
+  std::nth_element(ratios.begin(), ratios.begin() + kRounds / 2, ratios.end());
+  std::printf("%d sequential form POSTs to the loopback echo each, in %d alternating rounds\n",
+              kRequests, kRounds);
+  std::printf("  HttpRequest     %8.1f ms  (%.1f us per request)\n", total[0],
+              1000 * total[0] / kRequests);
+  std::printf("  plain libcurl   %8.1f ms  (%.1f us per request)\n", total[1],
+              1000 * total[1] / kRequests);
+  std::printf("  ratio           %8.3f  (median of the rounds; goal <= 1.10)\n",
+              ratios[kRounds / 2]);
   if (failed) std::printf("  %d requests failed\n", failed);
   curl_global_cleanup();
   return failed ? 1 : 0;
