@@ -115,9 +115,6 @@ std::size_t QueryList::Append(std::span<const Text> plates, std::string_view col
     first = rows_.size();
     std::uint32_t text = column2Texts_.Intern(column2);
     std::uint32_t offset = numbering == RowNumbering::OneBased ? 1 : 0;
-    if (rows_.capacity() < first + plates.size()) {
-      rows_.reserve(std::max(first + plates.size(), rows_.capacity() * 2));
-    }
     for (const Text& plate : plates) {
       StoredRow& r = rows_.emplace_back();
       r.plate = CompactText(plate);
@@ -245,7 +242,7 @@ void QueryList::DeleteTicked() {
 void QueryList::DeleteAll() {
   {
     std::unique_lock lock(mutex_);
-    std::vector<StoredRow>().swap(rows_);
+    Rows().swap(rows_);
     column2Texts_.Clear();
     anyColour_ = false;
   }
@@ -257,8 +254,7 @@ void QueryList::RemoveDuplicates() {
     std::unique_lock lock(mutex_);
     PlainKeySet plainKeys(rows_.size());
     std::unordered_set<std::string> barKeys;  // keys whose parts hold a "|"
-    std::vector<StoredRow> rebuilt;
-    rebuilt.reserve(rows_.size());
+    Rows rebuilt;
     TextTable texts;
     // Old column-2 index to new one, for the rows whose column 2 is kept as it stands.
     std::vector<std::uint32_t> textIndex;

@@ -115,10 +115,14 @@ class QueryList {
     std::unordered_map<std::string_view, std::uint32_t> index_;
   };
 
+  // Blocks of rows: the store grows without moving the rows it holds, so that an append never
+  // keeps readers (the shown list) waiting while a million rows are copied.
+  using Rows = std::deque<StoredRow>;
+
   void NotifyAllChanged(std::size_t rows) const;
 
   mutable std::shared_mutex mutex_;
-  std::vector<StoredRow> rows_;
+  Rows rows_;
   TextTable column2Texts_;
   bool anyColour_ = false;
   ListNotifier notifier_;
