@@ -163,10 +163,10 @@ ElementRef PageAccess::LookupByIdOrName(const Text& value, const Text& tag, int 
   return kept;
 }
 
-ElementRef PageAccess::FindElement(const Text& spec, const Text& tag, int index) {
+ElementRef PageAccess::FindElement(const Text& selector, const Text& tag, int index) {
   Text wanted = tag.empty() ? Text("*") : tag;
   EnsureDocument();
-  Text s = spec;
+  Text s = selector;
   if (index == 0) {
     size_t open = s.find('[');
     if (open != Text::npos && s.find(']', open + 1) != Text::npos) {
@@ -219,13 +219,13 @@ Text PageAccess::ReadProperty(ElementRef element, const Text& name) {
   return p ? Utf8ToGbk(*p) : Text();
 }
 
-Text PageAccess::GetElementValue(const Text& spec, const Text& tag, int index) {
-  ElementRef e = FindElement(spec, tag, index);
+Text PageAccess::GetElementValue(const Text& selector, const Text& tag, int index) {
+  ElementRef e = FindElement(selector, tag, index);
   return e ? ReadProperty(e, "value") : Text();
 }
 
-ElementRef PageAccess::FindSelect(const Text& spec, int index) {
-  return FindElement(spec, "select", index);
+ElementRef PageAccess::FindSelect(const Text& selector, int index) {
+  return FindElement(selector, "select", index);
 }
 
 int PageAccess::FindOptionByText(ElementRef select, const Text& text) {

@@ -2,14 +2,14 @@
 // Reads elements, properties and select-box values from the page shown in the embedded browser.
 // A PageAccess lives for one button click on the UI thread; only the texts it returns leave it.
 //
-// ElementSpec, the text that selects an element:
+// The selector, the text that picks an element:
 // * "key=value" (split at the first "="; the key in lower case). "id" and "name" are first
 //   looked up directly; otherwise the element's property named by the key must equal the value,
 //   ignoring case. "class" means "classname"; for "classname", "src", "href" and keys written
 //   with a leading "?" the property need only contain the value.
 // * A text without "=" that reads as a non-zero number n selects element n of the tag given to
 //   the search; any other text is itself the tag, and the search's index picks the element.
-// * With index 0, a "[n]" in the spec becomes the index and is removed from it ("x[2]" selects
+// * With index 0, a "[n]" in the selector becomes the index and is removed from it ("x[2]" selects
 //   the third match).
 #include <memory>
 #include <optional>
@@ -31,8 +31,8 @@ class PageAccess {
 
   // Takes the page from `source` (kept for attaching again); true when a document was obtained.
   bool Attach(DocumentSource& source);
-  // The element the spec selects among the elements of `tag` (empty: "*"), or null.
-  ElementRef FindElement(const Text& spec, const Text& tag = "", int index = 0);
+  // The element `selector` picks among the elements of `tag` (empty: "*"), or null.
+  ElementRef FindElement(const Text& selector, const Text& tag = "", int index = 0);
   // The document's own lookup of an id or name in each document's collection of `tag`.
   // For the tag "select" the answer of the last document is the one kept.
   ElementRef LookupByIdOrName(const Text& value, const Text& tag, int index);
@@ -45,9 +45,9 @@ class PageAccess {
   std::vector<const DomDocument*> Documents();
   // The property by name (any letter case); empty text when the element lacks it.
   Text ReadProperty(ElementRef element, const Text& name);
-  // The "value" property of the element the spec selects; empty text when there is none.
-  Text GetElementValue(const Text& spec, const Text& tag = "*", int index = 0);
-  ElementRef FindSelect(const Text& spec, int index = 0);
+  // The "value" property of the element `selector` picks; empty text when there is none.
+  Text GetElementValue(const Text& selector, const Text& tag = "*", int index = 0);
+  ElementRef FindSelect(const Text& selector, int index = 0);
   // The first option whose text is exactly `text`; 0 when none is.
   int FindOptionByText(ElementRef select, const Text& text);
   // `which` is a 1-based option number in plain decimal, or else an option's text.

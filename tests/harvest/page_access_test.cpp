@@ -87,7 +87,7 @@ class PageAccessTest : public testing::Test {
 
 TEST_F(PageAccessTest, FindElementRules) {
   struct Case {
-    const char* spec;
+    const char* selector;
     const char* tag;
     int index;
     const char* uid;
@@ -124,8 +124,8 @@ TEST_F(PageAccessTest, FindElementRules) {
       {"div", "", 6, "(none)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Uid(access.FindElement(Gbk(c.spec), c.tag, c.index)), c.uid)
-        << c.spec << " tag=" << c.tag << " index=" << c.index;
+    EXPECT_EQ(Uid(access.FindElement(Gbk(c.selector), c.tag, c.index)), c.uid)
+        << c.selector << " tag=" << c.tag << " index=" << c.index;
   }
 }
 
