@@ -263,35 +263,30 @@ void QueryList::RemoveDuplicates() {
       const StoredRow& r = rows_[i];
       std::string_view plate = r.plate.view();
       std::string_view column2 = column2Texts_.At(r.column2);
-      StoredRow& n = rebuilt.emplace_back();
       if (!HasBar(plate) && !HasBar(column2)) {
         bool added = plainKeys.Insert(PlainKeyHash(plate, r.column2), i, [&](std::uint32_t other) {
           return rows_[other].column2 == r.column2 && rows_[other].plate.view() == plate;
         });
-        if (!added) {
-          rebuilt.pop_back();
-          continue;
-        }
-        n.plate = CompactText(TrimSpaces(plate));
+        if (!added) continue;
         if (r.column2 >= textIndex.size()) textIndex.resize(r.column2 + 1, kNoIndex);
         if (textIndex[r.column2] == kNoIndex) textIndex[r.column2] = texts.Intern(column2);
+        StoredRow& n = rebuilt.emplace_back();
+        n.plate = CompactText(TrimSpaces(plate));
         n.column2 = textIndex[r.column2];
       } else {
         std::string key;
         key.append(plate).append("|").append(column2);
-        if (!barKeys.insert(std::move(key)).second) {
-          rebuilt.pop_back();
-          continue;
-        }
+        if (!barKeys.insert(std::move(key)).second) continue;
         // The key's first two pieces, cut part by part: the "|" between plate and column 2
         // always cuts, also after a plate that ends in a lone lead byte.
         std::vector<std::string_view> platePieces = CutAtBars(plate);
         std::string_view column2Text =
             platePieces.size() > 1 ? platePieces[1] : CutAtBars(column2)[0];
+        StoredRow& n = rebuilt.emplace_back();
         n.plate = CompactText(TrimSpaces(platePieces[0]));
         n.column2 = texts.Intern(column2Text);
       }
-      n.id = static_cast<std::uint32_t>(rebuilt.size());
+      rebuilt.back().id = static_cast<std::uint32_t>(rebuilt.size());
     }
     // The rebuilt rows are unanswered again: no tick, no status, no colour.
     rows_ = std::move(rebuilt);
