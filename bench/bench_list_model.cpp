@@ -10,7 +10,7 @@
 
 #include "candidates/candidate_generation.h"
 #include "gui/query_table_model.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "lists/number_file.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

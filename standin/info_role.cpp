@@ -1,8 +1,8 @@
 // Role "info": the information service — the notice text and the number of query lines.
 #include <string>
 
-#include "net/encoding.h"
 #include "role.h"
+#include "text/encoding.h"
 
 namespace cheyu::standin {
 namespace {

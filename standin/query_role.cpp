@@ -34,8 +34,8 @@
 #include <thread>
 #include <vector>
 
-#include "net/encoding.h"
 #include "role.h"
+#include "text/encoding.h"
 
 namespace cheyu::standin {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

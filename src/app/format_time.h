@@ -1,7 +1,7 @@
 #pragma once
 // FormatTime: the locale-aware date and time texts of the log stamps and file names.
 #include "app/clock.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -8,7 +8,7 @@
 #include "harvest/segment_harvest.h"
 #include "harvest/site_interface.h"
 #include "net/cookies.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

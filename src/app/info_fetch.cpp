@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "net/encoding.h"
 #include "net/http_request.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 

@@ -6,7 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/shell_controls.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

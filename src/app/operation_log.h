@@ -4,7 +4,7 @@
 
 #include "app/clock.h"
 #include "app/format_time.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

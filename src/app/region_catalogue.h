@@ -2,7 +2,7 @@
 // The region catalogue (what the region selector shows) and the site table, index-aligned.
 #include <vector>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/region_catalogue.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -3,7 +3,7 @@
 // call to the window's thread; tests record the calls.
 #include <vector>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -1,7 +1,7 @@
 #include "candidates/candidate_generation.h"
 
-#include "lists/gbk_text.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
+#include "text/gbk_text.h"
 
 namespace cheyu {
 namespace {

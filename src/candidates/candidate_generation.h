@@ -8,7 +8,7 @@
 #include "candidates/filter_controls.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

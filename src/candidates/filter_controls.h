@@ -1,7 +1,7 @@
 #pragma once
 // What the filter worker writes into the main window when it finishes. The GUI hands each call to
 // the window's thread; tests record the calls.
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -10,10 +10,11 @@
 
 #include "candidates/candidate_generation.h"
 #include "cli/query_command.h"
+#include "files/file_io.h"
 #include "lists/number_file.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "files/file_io.h"
 #include "lists/number_file.h"
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
-#include "net/encoding.h"
 #include "query/query_run.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

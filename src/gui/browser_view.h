@@ -3,7 +3,7 @@
 // user's login on a regional site survives a restart.
 #include <QWebEngineView>
 
-#include "net/text.h"
+#include "text/text.h"
 
 class QWebEngineProfile;
 

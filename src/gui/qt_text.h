@@ -2,7 +2,7 @@
 // The GUI's edge: Text (GBK) <-> QString.
 #include <QString>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 

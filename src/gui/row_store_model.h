@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lists/list_observer.h"
-#include "net/text.h"
+#include "text/text.h"
 
 class QTableView;
 

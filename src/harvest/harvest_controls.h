@@ -2,7 +2,7 @@
 // What the harvest click handlers and workers write into the main window: the log box, the two
 // harvest buttons and the message boxes. The GUI implements it by handing each call to the
 // window's thread; tests record the calls. The rows themselves go to SegmentList and OverdueSet.
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "harvest/site_interface.h"
-#include "net/encoding.h"
 #include "net/http_request.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

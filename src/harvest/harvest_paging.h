@@ -7,7 +7,7 @@
 
 #include "harvest/harvest_controls.h"
 #include "net/json_document.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

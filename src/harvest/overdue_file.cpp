@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "lists/number_file.h"
-#include "net/encoding.h"
+#include "files/file_io.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

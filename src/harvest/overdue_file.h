@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lists/overdue_set.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -7,7 +7,7 @@
 
 #include "harvest/harvest_controls.h"
 #include "lists/overdue_set.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

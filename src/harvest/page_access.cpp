@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

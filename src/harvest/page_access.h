@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "harvest/dom_snapshot.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

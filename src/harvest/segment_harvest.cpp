@@ -5,7 +5,7 @@
 
 #include "harvest/harvest_paging.h"
 #include "harvest/site_interface.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 

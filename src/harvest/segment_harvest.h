@@ -5,7 +5,7 @@
 
 #include "harvest/harvest_controls.h"
 #include "lists/segment_list.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A message box owned by the main window, shown from whichever thread finishes the work. The
 // GUI hands it to the window's thread; tests record it.
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

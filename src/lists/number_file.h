@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_io.h"
 #include "lists/message_port.h"
 #include "lists/query_list.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 
@@ -16,14 +17,6 @@ namespace cheyu {
 // after the last CR LF counts only when it is not empty), each trimmed of ASCII and full-width
 // spaces.
 std::vector<Text> ParseNumberLines(std::string_view bytes);
-
-// The whole content of a file; nothing when it cannot be read.
-std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path);
-
-// Writes `bytes` to a temporary file in the same folder, flushes it and renames it over `path`,
-// so the file holds either its old or its new content. False (and no file left behind) when any
-// step fails.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // 导入号码[一行一个]: appends one row per line ("Id" the row's 0-based index, column 2
 // "由外部导入"). False, and nothing appended, when the file cannot be read.

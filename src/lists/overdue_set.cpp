@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "lists/gbk_text.h"
+#include "text/gbk_text.h"
 
 namespace cheyu {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

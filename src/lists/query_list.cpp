@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "lists/gbk_text.h"
+#include "text/gbk_text.h"
 
 namespace cheyu {
 namespace {

@@ -17,7 +17,7 @@
 #include "lists/compact_text.h"
 #include "lists/list_observer.h"
 #include "lists/row_status.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lists/list_observer.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

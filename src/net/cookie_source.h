@@ -1,7 +1,7 @@
 #pragma once
 // Where the browser's cookies come from: the embedded browser's cookie store, asked for the
 // cookies of one URL. The GUI implements it over Qt WebEngine's store; tests use a double.
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

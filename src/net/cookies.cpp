@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "net/cookie_source.h"
-#include "net/text_ops.h"
+#include "text/text_ops.h"
 
 namespace cheyu {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Cookie texts: "name=value" entries joined by "; ", attributes never included; empty means none.
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

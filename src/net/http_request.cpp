@@ -11,8 +11,8 @@
 #include "net/curl_share.h"
 #include "net/proxy_list.h"
 #include "net/request_headers.h"
-#include "net/text_ops.h"
 #include "net/url_parts.h"
+#include "text/text_ops.h"
 
 namespace cheyu {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "net/cookies.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -1,6 +1,6 @@
 #include "net/proxy_list.h"
 
-#include "net/text_ops.h"
+#include "text/text_ops.h"
 
 namespace cheyu {
 

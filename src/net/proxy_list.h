@@ -3,7 +3,7 @@
 // for one scheme or a plain "address" for every scheme.
 #include <string_view>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

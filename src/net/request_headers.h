@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "net/cookies.h"
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -1,6 +1,6 @@
 #include "net/url_parts.h"
 
-#include "net/text_ops.h"
+#include "text/text_ops.h"
 
 namespace cheyu {
 namespace {

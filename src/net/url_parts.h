@@ -4,7 +4,7 @@
 // those of a URL library, so other subsystems that need the same split use these.
 #include <string_view>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -1,7 +1,7 @@
 #include "query/credentials_provider.h"
 
-#include "net/encoding.h"
 #include "net/http_request.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 

@@ -3,7 +3,7 @@
 // Neither the account secret nor a token is ever logged or shown.
 #include <string>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

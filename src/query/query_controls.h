@@ -2,7 +2,7 @@
 // The controls of the "查号" tab that a query run writes and reads from its threads. The GUI
 // queues every write to the window's thread in call order and never blocks the caller; tests
 // record the calls.
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -2,7 +2,7 @@
 // The query service's form body and the reading of its answer.
 #include <string_view>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <string>
 
-#include "net/encoding.h"
 #include "query/query_dispatcher.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 

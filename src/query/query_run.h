@@ -6,10 +6,10 @@
 
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
-#include "net/text.h"
 #include "query/credentials_provider.h"
 #include "query/query_controls.h"
 #include "query/query_state.h"
+#include "text/text.h"
 
 namespace cheyu {
 

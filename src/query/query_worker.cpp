@@ -3,9 +3,9 @@
 #include <mutex>
 #include <string>
 
-#include "net/encoding.h"
 #include "net/http_request.h"
 #include "query/query_protocol.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <system_error>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 #include "update/native_path.h"
 
 namespace cheyu {

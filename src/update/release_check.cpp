@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 #include "update/release_manifest.h"
 #include "update/update_paths.h"
 

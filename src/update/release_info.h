@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

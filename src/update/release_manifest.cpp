@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

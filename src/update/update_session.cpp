@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 #include "update/update_paths.h"
 
 namespace cheyu {

@@ -1,7 +1,7 @@
 #pragma once
 // What the update's core writes into UpdateWindow. The GUI queues each call to the window's
 // thread; tests record them.
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

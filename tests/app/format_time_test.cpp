@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/fixed_clock.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/fixed_clock.h"
-#include "net/encoding.h"
 #include "net/http_request.h"
 #include "support/standin_process.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

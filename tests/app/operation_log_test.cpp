@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/fixed_clock.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -13,7 +13,7 @@
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
 #include "gui/window_fixture.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

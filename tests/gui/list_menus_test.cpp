@@ -19,7 +19,7 @@
 #include "gui/query_table_model.h"
 #include "gui/window_fixture.h"
 #include "lists/number_file.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

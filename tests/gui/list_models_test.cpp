@@ -9,7 +9,7 @@
 
 #include "gui/query_table_model.h"
 #include "gui/segment_table_model.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

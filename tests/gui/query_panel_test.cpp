@@ -18,9 +18,9 @@
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
 #include "gui/window_fixture.h"
-#include "net/encoding.h"
 #include "net/http_request.h"
 #include "support/standin_process.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

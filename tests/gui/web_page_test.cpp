@@ -18,8 +18,8 @@
 #include "gui/web_page.h"
 #include "harvest/page_access.h"
 #include "harvest/site_interface.h"
-#include "net/encoding.h"
 #include "support/standin_process.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

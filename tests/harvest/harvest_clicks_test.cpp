@@ -16,7 +16,7 @@
 #include "harvest/recording_controls.h"
 #include "harvest/standin_site.h"
 #include "net/cookie_source.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -15,8 +15,8 @@
 #include "harvest/segment_harvest.h"
 #include "harvest/site_interface.h"
 #include "harvest/standin_site.h"
-#include "net/encoding.h"
 #include "net/http_request.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

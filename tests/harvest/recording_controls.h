@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "harvest/harvest_controls.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu::test {
 

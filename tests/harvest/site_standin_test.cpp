@@ -6,7 +6,7 @@
 
 #include "harvest/site_interface.h"
 #include "harvest/standin_site.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

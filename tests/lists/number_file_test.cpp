@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "net/cookie_source.h"
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

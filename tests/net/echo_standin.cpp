@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu::test {
 

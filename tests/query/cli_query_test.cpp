@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "net/encoding.h"
 #include "query_harness.h"
+#include "text/encoding.h"
 
 namespace cheyu::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "net/encoding.h"
 #include "query_harness.h"
+#include "text/encoding.h"
 
 namespace cheyu::test {
 namespace {

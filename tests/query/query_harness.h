@@ -17,12 +17,12 @@
 
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
-#include "net/encoding.h"
 #include "net/http_request.h"
 #include "query/credentials_provider.h"
 #include "query/query_run.h"
 #include "query/query_worker.h"
 #include "support/standin_process.h"
+#include "text/encoding.h"
 
 namespace cheyu::test {
 

@@ -1,8 +1,8 @@
 // Reading the query service's answer: byte for byte, up to the first NUL.
 #include <gtest/gtest.h>
 
-#include "net/encoding.h"
 #include "query/query_protocol.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

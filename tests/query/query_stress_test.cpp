@@ -2,8 +2,8 @@
 // every row ends in exactly one state and the counters agree with the rows.
 #include <gtest/gtest.h>
 
-#include "net/encoding.h"
 #include "query_harness.h"
+#include "text/encoding.h"
 
 namespace cheyu::test {
 namespace {

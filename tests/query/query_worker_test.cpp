@@ -2,9 +2,9 @@
 // token check, the overdue check and what each answer does to the row and the counters.
 #include <gtest/gtest.h>
 
-#include "net/encoding.h"
 #include "query/query_protocol.h"
 #include "query_harness.h"
+#include "text/encoding.h"
 
 namespace cheyu::test {
 namespace {

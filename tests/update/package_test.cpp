@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 #include "update/release_package.h"
 
 namespace cheyu {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "net/encoding.h"
 #include "support/standin_process.h"
+#include "text/encoding.h"
 #include "update/release_package.h"
 
 namespace cheyu {

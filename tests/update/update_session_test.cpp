@@ -7,9 +7,9 @@
 #include <mutex>
 #include <thread>
 
-#include "net/encoding.h"
 #include "platform/instance_marker.h"
 #include "support/standin_process.h"
+#include "text/encoding.h"
 #include "update/install_fixture.h"
 
 namespace cheyu {

@@ -1,7 +1,7 @@
 // Code pages on Windows: MultiByteToWideChar / WideCharToMultiByte with code page 936.
 #include <windows.h>
 
-#include "net/codepage.h"
+#include "text/codepage.h"
 
 namespace cheyu::codepage {
 namespace {
@@ -11,7 +11,8 @@ std::u32string FromUtf16(const std::wstring& w) {
   out.reserve(w.size());
   for (size_t i = 0; i < w.size(); ++i) {
     char32_t c = w[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 &&
+        w[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (w[i + 1] - 0xDC00);
       ++i;
     }

@@ -1,8 +1,8 @@
-#include "lists/gbk_text.h"
+#include "text/gbk_text.h"
 
 #include <gtest/gtest.h>
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

@@ -1,4 +1,4 @@
-#include "lists/gbk_text.h"
+#include "text/gbk_text.h"
 
 namespace cheyu {
 namespace {

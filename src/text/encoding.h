@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/text.h"
+#include "text/text.h"
 
 namespace cheyu {
 

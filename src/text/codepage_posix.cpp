@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "net/codepage.h"
+#include "text/codepage.h"
 
 namespace cheyu::codepage {
 namespace {

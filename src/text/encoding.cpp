@@ -1,6 +1,6 @@
-#include "net/encoding.h"
+#include "text/encoding.h"
 
-#include "net/codepage.h"
+#include "text/codepage.h"
 
 namespace cheyu {
 namespace {

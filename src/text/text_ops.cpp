@@ -1,4 +1,4 @@
-#include "net/text_ops.h"
+#include "text/text_ops.h"
 
 namespace cheyu::textops {
 

@@ -1,4 +1,4 @@
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,13 @@ TEST(Conversions, GbkAndUtf8) {
     std::string gbk;
     std::string utf8;
   } cases[] = {
-      {"\xCB\xD5" "E", "\xE8\x8B\x8F" "E"},  // 苏E
-      {"\xBE\xA9" "A12345", "京A12345"},
+      {"\xCB\xD5"
+       "E",
+       "\xE8\x8B\x8F"
+       "E"},  // 苏E
+      {"\xBE\xA9"
+       "A12345",
+       "京A12345"},
       {"\xA1\xA1", "\u3000"},
       {"\x80", "€"},
       {"plain", "plain"},
@@ -53,19 +58,28 @@ TEST(Conversions, WhatGbkCannotHoldBecomesQuestionMark) {
   EXPECT_EQ(Utf8ToGbk("a😀b"), "a?b");
   EXPECT_EQ(Utf8ToGbk("\xEA\xB0\x80"), "?");  // Hangul: not in GBK
   // Malformed UTF-8 still gives a text.
-  EXPECT_FALSE(Utf8ToGbk("\xFF\xFE" "x").empty());
-  EXPECT_EQ(Utf8ToGbk("\xFF" "x").back(), 'x');
+  EXPECT_FALSE(Utf8ToGbk("\xFF\xFE"
+                         "x")
+                   .empty());
+  EXPECT_EQ(Utf8ToGbk("\xFF"
+                      "x")
+                .back(),
+            'x');
   // A byte-order mark is a character like any other; GBK has none, so "?".
-  EXPECT_EQ(Utf8ToGbk("\xEF\xBB\xBF" "a"), "?a");
+  EXPECT_EQ(Utf8ToGbk("\xEF\xBB\xBF"
+                      "a"),
+            "?a");
 }
 
-TEST(Conversions, TextEndsAtFirstNul) {
-  EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab");
-}
+TEST(Conversions, TextEndsAtFirstNul) { EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab"); }
 
 TEST(Conversions, Utf16RoundTrip) {
-  EXPECT_EQ(GbkToUtf16("\xBE\xA9" "A"), u"京A");
-  EXPECT_EQ(Utf16ToGbk(u"京A"), "\xBE\xA9" "A");
+  EXPECT_EQ(GbkToUtf16("\xBE\xA9"
+                       "A"),
+            u"京A");
+  EXPECT_EQ(Utf16ToGbk(u"京A"),
+            "\xBE\xA9"
+            "A");
   EXPECT_EQ(Utf16ToGbk(u"😀"), "?");
   // A GBK trail byte in the ASCII range is part of the character, not a letter.
   EXPECT_EQ(GbkToUtf16("\x81\x40"), u"丂");

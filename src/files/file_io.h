@@ -1,0 +1,23 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes, and file names as UTF-8 text.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cheyu {
+
+// The UTF-8 form of a path, and a path from UTF-8 (Windows paths hold wchar_t, so a plain
+// std::string conversion would go through the system code page).
+std::string PathToUtf8(const std::filesystem::path& path);
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+
+// The whole content of a file; nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// Writes `bytes` to a temporary file in the same folder, flushes it and renames it over `path`,
+// so the file holds either its old or its new content. False (and no file left behind) when any
+// step fails.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace cheyu
