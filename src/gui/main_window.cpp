@@ -113,7 +113,7 @@ MainWindow::MainWindow(AppState& state, QtShellControls& controls, QWidget* pare
   setCentralWidget(central);
   BuildNoticePanel(central);
   BuildMenus();
-  new ListMenus(*this);  // the lists' models, menu commands and the filter button
+  new ListMenus(*this);     // the lists' models, menu commands and the filter button
   new HarvestPanel(*this);  // 按钮3 and 按钮2
   new QueryPanel(*this);    // 超级按钮_开始查询 and 超级按钮_停止查询
   InstallHarvestProbe(*this);
@@ -135,8 +135,8 @@ MainWindow::MainWindow(AppState& state, QtShellControls& controls, QWidget* pare
   }
 
   // A data folder that cannot be made is not reported here: the overdue harvest says so.
-  std::string data = DataDirectory();
-  MakeDirectories(data);
+  std::string dataFolder = DataDirectory();
+  MakeDirectories(dataFolder);
 
   StartInitWorker(state_, shellControls_);
 }

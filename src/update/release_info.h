@@ -4,11 +4,12 @@
 #include <string>
 
 #include "text/text.h"
+#include "update/program_version.h"
 
 namespace cheyu {
 
 // The version of this program.
-inline constexpr const char* kProgramVersion = "2.1.3";
+inline constexpr const char* kProgramVersion = CHEYU_PROGRAM_VERSION;
 
 struct ReleaseInfo {
   Text latestVersion;         // version text of the newest release

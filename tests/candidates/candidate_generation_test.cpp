@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "A1234",
                                "\xA3\xB1"
                                "A1333"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     DigitGroups, ExpandSegmentTest,
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"EmptyExcludeRejectsNothing", "A1B300 ~", "8", "", 19, "A1B308", "A1B398"},
         ExpandCase{"ExcludeWins", "A1B348 ~", "8", "4", 0 + 13, "A1B358", "A1B398"},
         ExpandCase{"LettersIgnored", "A8A8A8 ~", "888", "", 1, "A8A8A8", "A8A8A8"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct SplitCase {
   std::string text;

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "京A1\r\n"},
         CliCase{"DedupeUnreadableFile", "", "dedupe /nonexistent/numbers.txt", 1, "",
                 std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace cheyu

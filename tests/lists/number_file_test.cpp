@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"TrailingEmptyPieceDropped", "a\r\n", {"a"}},
                     ParseCase{"StopsAtNul", std::string("a\r\nb\0c\r\n", 8), {"a", "b"}},
                     ParseCase{"LoneCrKept", "a\rb\r\n", {"a\rb"}}, ParseCase{"Empty", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(ImportNumberFileTest, AppendsRowsNumberedFromTheirIndex) {
   TempFolder folder;

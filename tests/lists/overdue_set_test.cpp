@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MembershipCase{"EmptyPlateNonEmptyEntry", {"", "x"}, "", true},
                     MembershipCase{"EmptyPlateOnlyEmptyEntries", {"", ""}, "", false},
                     MembershipCase{"EmptySet", {}, "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(OverdueSetTest, ClearLoadAppendKeepOrderAndDuplicates) {
   OverdueSet set;

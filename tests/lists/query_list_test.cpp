@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // The bar after a plate that ends in a lone lead byte still cuts.
                     DedupeCase{"LoneLeadByteBeforeTheKeyBar", {{"a\xAC", "d|x"}}, {{"a\xAC", "d"}}},
                     DedupeCase{"Empty", {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Enough rows that the keys crowd each other in the de-duplication's table: the first row of
 // every key stays, in order, whatever its neighbours.

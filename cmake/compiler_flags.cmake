@@ -1,0 +1,21 @@
+# Warnings and sanitizers. MSVC reads BOM-less UTF-8 sources as the system code page unless
+# told otherwise, so /utf-8 is not optional there.
+if(MSVC)
+  add_compile_options(/utf-8 /W4 /permissive- /EHsc)
+  if(CHEYU_WERROR)
+    add_compile_options(/WX)
+  endif()
+else()
+  add_compile_options(-Wall -Wextra -Wshadow -Wnon-virtual-dtor
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast> $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>)
+  if(CHEYU_WERROR)
+    add_compile_options(-Werror)
+  endif()
+  if(CHEYU_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  elseif(CHEYU_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+  endif()
+endif()
