@@ -27,6 +27,25 @@ void Replace(QTableView* view, Model* model) {
   if (placeholder && placeholder->parent() == view) placeholder->deleteLater();
 }
 
+// The popup menus, row by row in their order: the item's text (UTF-8, also its object name) and
+// the command a click runs. A new item is a new row.
+// 菜单, the popup of 超级列表框3.
+constexpr ListMenus::MenuItem kQueryMenu[] = {
+    {"全选", &ListMenus::TickAllQueries},
+    {"反选", &ListMenus::InvertQueryTicks},
+    {"删除选中", &ListMenus::DeleteTickedQueries},
+    {"全部删除", &ListMenus::DeleteAllQueries},
+    {"去除重复", &ListMenus::RemoveDuplicateQueries},
+    {"导入号码[一行一个]", &ListMenus::Import},
+    {"导出失败号码", &ListMenus::ExportFailed},
+    {"导出选中", &ListMenus::ExportTicked},
+};
+// 菜单2, the popup of 超级列表框1.
+constexpr ListMenus::MenuItem kSegmentMenu[] = {
+    {"全选", &ListMenus::TickAllSegments},
+    {"反选", &ListMenus::InvertSegmentTicks},
+};
+
 }  // namespace
 
 std::filesystem::path ToPath(const QString& name) {
@@ -44,25 +63,19 @@ ListMenus::ListMenus(MainWindow& window)
   Replace(window.queryList(), queryModel_);
   chooseFile_ = [this](bool save) { return ChooseWithDialog(save); };
 
-  ConnectMenu(window.queryMenu(), "全选", &ListMenus::TickAllQueries);
-  ConnectMenu(window.queryMenu(), "反选", &ListMenus::InvertQueryTicks);
-  ConnectMenu(window.queryMenu(), "删除选中", &ListMenus::DeleteTickedQueries);
-  ConnectMenu(window.queryMenu(), "全部删除", &ListMenus::DeleteAllQueries);
-  ConnectMenu(window.queryMenu(), "去除重复", &ListMenus::RemoveDuplicateQueries);
-  ConnectMenu(window.queryMenu(), "导入号码[一行一个]", &ListMenus::Import);
-  ConnectMenu(window.queryMenu(), "导出失败号码", &ListMenus::ExportFailed);
-  ConnectMenu(window.queryMenu(), "导出选中", &ListMenus::ExportTicked);
-  ConnectMenu(window.segmentMenu(), "全选", &ListMenus::TickAllSegments);
-  ConnectMenu(window.segmentMenu(), "反选", &ListMenus::InvertSegmentTicks);
+  AddMenuItems(window.queryMenu(), kQueryMenu);
+  AddMenuItems(window.segmentMenu(), kSegmentMenu);
   connect(window.filterButton(), &QPushButton::clicked, this, &ListMenus::Filter);
   connect(window.exportAvailableButton(), &QPushButton::clicked, this, &ListMenus::ExportAvailable);
 }
 
 ListMenus::~ListMenus() = default;
 
-void ListMenus::ConnectMenu(QMenu* menu, const char* item, void (ListMenus::*command)()) {
-  for (QAction* action : menu->actions()) {
-    if (action->objectName() == Ui(item)) connect(action, &QAction::triggered, this, command);
+void ListMenus::AddMenuItems(QMenu* menu, std::span<const MenuItem> items) {
+  for (const MenuItem& item : items) {
+    QAction* action = menu->addAction(Ui(item.name));
+    action->setObjectName(Ui(item.name));
+    connect(action, &QAction::triggered, this, item.command);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 class QMenu;
 
@@ -32,6 +33,12 @@ class ListMenus : public QObject {
   using FileChooser = std::function<std::optional<QString>(bool save)>;
   void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
+  // One item of a popup menu: its text (UTF-8, also its object name) and the command it runs.
+  struct MenuItem {
+    const char* name;
+    void (ListMenus::*command)();
+  };
+
   // The commands, as the menus and buttons call them.
   void Filter();
   void TickAllQueries();
@@ -48,7 +55,7 @@ class ListMenus : public QObject {
 
  private:
   std::optional<QString> ChooseWithDialog(bool save);
-  void ConnectMenu(QMenu* menu, const char* item, void (ListMenus::*command)());
+  void AddMenuItems(QMenu* menu, std::span<const MenuItem> items);
 
   MainWindow& window_;
   SegmentTableModel* segmentModel_;

@@ -312,15 +312,9 @@ void MainWindow::BuildNoticePanel(QWidget* over) {
 }
 
 void MainWindow::BuildMenus() {
+  // Their items come from the table in list_menus.cpp.
   queryMenu_ = Named(new QMenu(this), "菜单");
-  for (const char* item : {"全选", "反选", "删除选中", "全部删除", "去除重复", "导入号码[一行一个]",
-                           "导出失败号码", "导出选中"}) {
-    queryMenu_->addAction(Ui(item))->setObjectName(Ui(item));
-  }
   segmentMenu_ = Named(new QMenu(this), "菜单2");
-  for (const char* item : {"全选", "反选"}) {
-    segmentMenu_->addAction(Ui(item))->setObjectName(Ui(item));
-  }
   connect(queryList_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint&) { queryMenu_->popup(QCursor::pos()); });
   connect(segmentList_, &QWidget::customContextMenuRequested, this,
