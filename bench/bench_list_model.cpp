@@ -16,9 +16,9 @@ namespace {
 
 class NoControls : public cheyu::FilterControls {
  public:
-  void SetFilterButtonEnabled(bool) override {}
-  void SwitchTab(int) override {}
-  void ShowInformation(const cheyu::Text&, const cheyu::Text&) override {}
+  void SetFilterRunning(bool) override {}
+  void ShowQueryList() override {}
+  void ShowMessage(const cheyu::Text&, const cheyu::Text&, cheyu::MessageIcon) override {}
 };
 
 }  // namespace

@@ -23,9 +23,9 @@ constexpr int kSegments = 10000;
 
 class NoControls : public FilterControls {
  public:
-  void SetFilterButtonEnabled(bool) override {}
-  void SwitchTab(int) override {}
-  void ShowInformation(const Text&, const Text&) override {}
+  void SetFilterRunning(bool) override {}
+  void ShowQueryList() override {}
+  void ShowMessage(const Text&, const Text&, MessageIcon) override {}
 };
 
 class NoMessages : public MessagePort {

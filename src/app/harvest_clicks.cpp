@@ -19,7 +19,7 @@ const Text& BoxTitle() {
 }
 
 void WrongPageBox(HarvestControls& controls) {
-  controls.ShowMessage("当前采集网页操作有误"_gbk, BoxTitle(), HarvestIcon::Stop);
+  controls.ShowMessage("当前采集网页操作有误"_gbk, BoxTitle(), MessageIcon::Stop);
 }
 
 // Reading the page lets the window's events run while the page's frames answer, so a second
@@ -109,7 +109,7 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
   if (auto path = OverdueFilePath(dataDirectory, store.today(), c.glbm, c.hpzl)) {
     if (auto entries = ReadOverdueFile(*path)) {
       set.Load(std::move(*entries));
-      controls->ShowMessage("初始化完毕！"_gbk, BoxTitle(), HarvestIcon::Information);
+      controls->ShowMessage("初始化完毕！"_gbk, BoxTitle(), MessageIcon::Information);
       return;
     }
   }

@@ -102,14 +102,14 @@ void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, Query
     ExpandSegment(row->segment, prefix, include, exclude, plates);
     queries.Append(plates, row->releaseTime, RowNumbering::OneBased);
   }
-  controls.SetFilterButtonEnabled(true);
-  controls.SwitchTab(2);
-  controls.ShowInformation("筛选完毕！"_gbk, "温馨提示："_gbk);
+  controls.SetFilterRunning(false);
+  controls.ShowQueryList();
+  controls.ShowMessage("筛选完毕！"_gbk, "温馨提示："_gbk, MessageIcon::Information);
 }
 
 void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
                      FilterControls& controls, const WorkerStarter& startWorker) {
-  controls.SetFilterButtonEnabled(false);
+  controls.SetFilterRunning(true);
   startWorker([inputs, &segments, &queries, &controls] {
     FilterWorker(inputs, segments, queries, controls);
   });

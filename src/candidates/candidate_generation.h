@@ -40,13 +40,13 @@ struct FilterInputs {
 };
 
 // FilterWorker: the ticked segment rows, in list order, into query-list rows ("Id" 1-based,
-// column 2 the release time); then the button is enabled again, the "查号" tab shown and
-// "筛选完毕！" reported.
+// column 2 the release time); then the filter is over, the query list shown and "筛选完毕！"
+// reported.
 void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
                   FilterControls& controls);
 
-// Click on 超级按钮_筛选号牌: disables the button and hands FilterWorker to `startWorker`, which
-// runs it on a new thread and returns at once.
+// Click on 超级按钮_筛选号牌: the filter is running, and the click hands FilterWorker to
+// `startWorker`, which runs it on a new thread and returns at once.
 using WorkerStarter = std::function<void(std::function<void()>)>;
 void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
                      FilterControls& controls, const WorkerStarter& startWorker);

@@ -1,19 +1,16 @@
 #pragma once
-// What the filter worker writes into the main window when it finishes. The GUI hands each call to
-// the window's thread; tests record the calls.
-#include "text/text.h"
+// What the filter click and its worker tell the main window. The GUI hands each call to the
+// window's thread; tests record the calls.
+#include "text/message_port.h"
 
 namespace cheyu {
 
-class FilterControls {
+class FilterControls : public MessagePort {
  public:
-  virtual ~FilterControls() = default;
-  // 超级按钮_筛选号牌
-  virtual void SetFilterButtonEnabled(bool enabled) = 0;
-  // 选择夹2: the tab with the given index becomes current.
-  virtual void SwitchTab(int index) = 0;
-  // A message box with the information icon, owned by the main window.
-  virtual void ShowInformation(const Text& text, const Text& title) = 0;
+  // A filter runs from the click until its worker ends; meanwhile 超级按钮_筛选号牌 takes no click.
+  virtual void SetFilterRunning(bool running) = 0;
+  // The candidates are in the query list: its tab "查号" is shown.
+  virtual void ShowQueryList() = 0;
 };
 
 }  // namespace cheyu

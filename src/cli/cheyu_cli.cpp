@@ -32,9 +32,9 @@ std::string Out(std::string_view text, Encoding e) {
 // Filter results go to the terminal, not into a window.
 class SilentControls : public FilterControls {
  public:
-  void SetFilterButtonEnabled(bool) override {}
-  void SwitchTab(int) override {}
-  void ShowInformation(const Text&, const Text&) override {}
+  void SetFilterRunning(bool) override {}
+  void ShowQueryList() override {}
+  void ShowMessage(const Text&, const Text&, MessageIcon) override {}
 };
 
 std::optional<std::string> ReadInput(const std::string& file) {

@@ -32,7 +32,8 @@ class TerminalControls : public QueryControls {
     available_ = text;
   }
   int CurrentLineIndex() override { return lineIndex_; }
-  void ShowQueryFinished() override {
+  void ShowMessage(const Text&, const Text&, MessageIcon) override {}
+  void RunFinished() override {
     std::lock_guard lock(mutex_);
     finished_ = true;
     changed_.notify_all();

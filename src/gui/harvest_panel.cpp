@@ -1,57 +1,41 @@
 #include "gui/harvest_panel.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QPushButton>
-#include <QThread>
 
 #include "app/harvest_clicks.h"
 #include "gui/browser_cookies.h"
 #include "gui/browser_view.h"
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
-#include "gui/qt_shell_controls.h"
-#include "gui/qt_text.h"
+#include "gui/run_on_ui_thread.h"
 #include "gui/web_page.h"
 #include "platform/paths.h"
 
 namespace cheyu {
 
-QtHarvestControls::QtHarvestControls(MainWindow& window, QtShellControls& shell, OperationLog& log)
-    : window_(&window), shell_(shell), log_(log) {}
-
-template <class F>
-void QtHarvestControls::OnWindowThread(F&& f) {
-  if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-    if (window_) f(*window_);
-    return;
-  }
-  shell_.Post(std::forward<F>(f));
-}
+QtHarvestControls::QtHarvestControls(MainWindow& window, OperationLog& log)
+    : window_(&window), log_(log) {}
 
 void QtHarvestControls::WriteLog(const Text& text) { log_.WriteLog(text, true); }
 
 void QtHarvestControls::SetButtonEnabled(HarvestButton button, bool enabled) {
-  OnWindowThread([button, enabled](MainWindow& w) {
+  RunOnUiThread(window_, [button, enabled](MainWindow& w) {
     QPushButton* b =
         button == HarvestButton::Segments ? w.harvestSegmentsButton() : w.harvestOverdueButton();
     b->setEnabled(enabled);
   });
 }
 
-void QtHarvestControls::ShowMessage(const Text& text, const Text& title, HarvestIcon icon) {
-  OnWindowThread([text, title, icon](MainWindow& w) {
-    cheyu::ShowMessage(
-        &w, ToQString(text), ToQString(title),
-        icon == HarvestIcon::Stop ? QMessageBox::Critical : QMessageBox::Information);
-  });
+void QtHarvestControls::ShowMessage(const Text& text, const Text& title, MessageIcon icon) {
+  RunOnUiThread(window_,
+                [text, title, icon](MainWindow& w) { cheyu::ShowMessage(&w, text, title, icon); });
 }
 
 HarvestPanel::HarvestPanel(MainWindow& window)
     : QObject(&window),
       window_(window),
-      controls_(std::make_shared<QtHarvestControls>(window, window.shellControls(),
-                                                    window.state().log())) {
+      controls_(std::make_shared<QtHarvestControls>(window, window.state().log())) {
   connect(window.harvestSegmentsButton(), &QPushButton::clicked, this,
           &HarvestPanel::HarvestSegments);
   connect(window.harvestOverdueButton(), &QPushButton::clicked, this,

@@ -12,26 +12,20 @@ namespace cheyu {
 
 class MainWindow;
 class OperationLog;
-class QtShellControls;
 
 // The harvest's writes into the main window. Calls from a worker are queued to the window's
-// thread (through the shell controls, which outlive every worker) and dropped once the window
-// is gone; calls on the window's thread act at once, so a button is disabled before the next
-// click can arrive.
+// thread and dropped once the window is gone; calls on the window's thread act at once, so a button
+// is disabled before the next click can arrive.
 class QtHarvestControls : public HarvestControls {
  public:
-  QtHarvestControls(MainWindow& window, QtShellControls& shell, OperationLog& log);
+  QtHarvestControls(MainWindow& window, OperationLog& log);
 
   void WriteLog(const Text& text) override;
   void SetButtonEnabled(HarvestButton button, bool enabled) override;
-  void ShowMessage(const Text& text, const Text& title, HarvestIcon icon) override;
+  void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override;
 
  private:
-  template <class F>
-  void OnWindowThread(F&& f);
-
-  QPointer<MainWindow> window_;  // read on the window's thread only
-  QtShellControls& shell_;
+  QPointer<MainWindow> window_;
   OperationLog& log_;
 };
 

@@ -31,6 +31,11 @@ class MainWindow : public QMainWindow {
 
   AppState& state() { return state_; }
 
+  // The tabs of 选择夹2, in their order.
+  static constexpr int kRegionTab = 0;  // "号段采集"
+  static constexpr int kFilterTab = 1;  // "号码过滤"
+  static constexpr int kQueryTab = 2;   // "查号"
+
   // The controls, by the role they play (their object names are the control names).
   QTabWidget* tabs() const { return tabs_; }
   QComboBox* regionCombo() const { return regionCombo_; }

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "gui/qt_text.h"
+
 namespace cheyu {
 namespace {
 
@@ -45,6 +47,22 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& title,
     return;
   }
   Run(parent, text, title, icon, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowMessage(QWidget* parent, const Text& text, const Text& title, MessageIcon icon) {
+  QMessageBox::Icon qtIcon = QMessageBox::Information;
+  switch (icon) {
+    case MessageIcon::Information:
+      qtIcon = QMessageBox::Information;
+      break;
+    case MessageIcon::Warning:
+      qtIcon = QMessageBox::Warning;
+      break;
+    case MessageIcon::Stop:
+      qtIcon = QMessageBox::Critical;
+      break;
+  }
+  ShowMessage(parent, ToQString(text), ToQString(title), qtIcon);
 }
 
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title) {

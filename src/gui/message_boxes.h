@@ -4,11 +4,16 @@
 #include <QString>
 #include <functional>
 
+#include "text/message_port.h"
+
 namespace cheyu {
 
 // Shows a modal box with only an OK button. `parent` null: no owner window.
 void ShowMessage(QWidget* parent, const QString& text, const QString& title,
                  QMessageBox::Icon icon = QMessageBox::NoIcon);
+
+// The same for a box the core asks for through a MessagePort.
+void ShowMessage(QWidget* parent, const Text& text, const Text& title, MessageIcon icon);
 
 // A Yes/No question; true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title);

@@ -4,25 +4,20 @@
 #include <QPointer>
 
 #include "candidates/filter_controls.h"
-#include "lists/message_port.h"
 
 namespace cheyu {
 
 class MainWindow;
 
-class QtListControls : public FilterControls, public MessagePort {
+class QtListControls : public FilterControls {
  public:
   explicit QtListControls(MainWindow* window) : window_(window) {}
 
-  void SetFilterButtonEnabled(bool enabled) override;
-  void SwitchTab(int index) override;
-  void ShowInformation(const Text& text, const Text& title) override;
+  void SetFilterRunning(bool running) override;
+  void ShowQueryList() override;
   void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override;
 
  private:
-  template <class F>
-  void Post(F&& f);
-
   QPointer<MainWindow> window_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
+#include "gui/run_on_ui_thread.h"
 
 namespace cheyu {
 namespace {
@@ -20,23 +21,23 @@ void FillCombo(QComboBox* combo, const std::vector<Text>& entries) {
 }  // namespace
 
 void QtShellControls::SetRegionEntries(const std::vector<Text>& rows) {
-  Post([rows](MainWindow& w) { FillCombo(w.regionCombo(), rows); });
+  QueueOnUiThread(window_, [rows](MainWindow& w) { FillCombo(w.regionCombo(), rows); });
 }
 
 void QtShellControls::SetQueryLineEntries(const std::vector<Text>& entries) {
-  Post([entries](MainWindow& w) { FillCombo(w.lineCombo(), entries); });
+  QueueOnUiThread(window_, [entries](MainWindow& w) { FillCombo(w.lineCombo(), entries); });
 }
 
 void QtShellControls::SetNoticeText(const Text& text) {
-  Post([text](MainWindow& w) { w.noticeLabel()->setText(ToQString(text)); });
+  QueueOnUiThread(window_, [text](MainWindow& w) { w.noticeLabel()->setText(ToQString(text)); });
 }
 
 void QtShellControls::Cleared() {
-  Post([](MainWindow& w) { w.logBox()->clear(); });
+  QueueOnUiThread(window_, [](MainWindow& w) { w.logBox()->clear(); });
 }
 
 void QtShellControls::Appended(const Text& line) {
-  Post([line](MainWindow& w) {
+  QueueOnUiThread(window_, [line](MainWindow& w) {
     QPlainTextEdit* box = w.logBox();
     QString text = ToQString(line);
     // The box shows lines; the log's own CR LF ends each one.

@@ -10,7 +10,7 @@ namespace cheyu {
 
 class MainWindow;
 
-// Lives on the UI thread and outlives every worker; calls from workers are queued to it and
+// Lives on the UI thread and outlives every worker; every call is queued to the UI thread and
 // dropped once the window is gone.
 class QtShellControls : public QObject, public ShellControls, public OperationLog::Observer {
   Q_OBJECT
@@ -25,17 +25,6 @@ class QtShellControls : public QObject, public ShellControls, public OperationLo
 
   void Cleared() override;
   void Appended(const Text& line) override;
-
-  // Runs `f` on the UI thread with the window, if it still exists.
-  template <class F>
-  void Post(F&& f) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, f = std::forward<F>(f)]() mutable {
-          if (window_) f(*window_);
-        },
-        Qt::QueuedConnection);
-  }
 
  private:
   QPointer<MainWindow> window_;

@@ -1,55 +1,41 @@
 #include "gui/query_panel.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
-#include "gui/qt_shell_controls.h"
 #include "gui/qt_text.h"
+#include "gui/run_on_ui_thread.h"
 
 namespace cheyu {
 
-QtQueryControls::QtQueryControls(MainWindow& window, QtShellControls& shell)
-    : window_(&window), shell_(shell) {}
-
-template <class F>
-void QtQueryControls::OnWindowThread(F&& f) {
-  if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-    if (window_) f(*window_);
-    return;
-  }
-  shell_.Post(std::forward<F>(f));
-}
+QtQueryControls::QtQueryControls(MainWindow& window) : window_(&window) {}
 
 void QtQueryControls::SetStartEnabled(bool enabled) {
-  OnWindowThread([enabled](MainWindow& w) { w.startQueryButton()->setEnabled(enabled); });
+  RunOnUiThread(window_, [enabled](MainWindow& w) { w.startQueryButton()->setEnabled(enabled); });
 }
 
 void QtQueryControls::SetStopEnabled(bool enabled) {
-  OnWindowThread([enabled](MainWindow& w) { w.stopQueryButton()->setEnabled(enabled); });
+  RunOnUiThread(window_, [enabled](MainWindow& w) { w.stopQueryButton()->setEnabled(enabled); });
 }
 
 void QtQueryControls::SetRemainingText(const Text& text) {
-  shell_.Post([text](MainWindow& w) { w.remainingLabel()->setText(ToQString(text)); });
+  QueueOnUiThread(window_, [text](MainWindow& w) { w.remainingLabel()->setText(ToQString(text)); });
 }
 
 void QtQueryControls::SetAvailableText(const Text& text) {
-  shell_.Post([text](MainWindow& w) { w.availableLabel()->setText(ToQString(text)); });
+  QueueOnUiThread(window_, [text](MainWindow& w) { w.availableLabel()->setText(ToQString(text)); });
 }
 
-void QtQueryControls::ShowQueryFinished() {
-  shell_.Post([](MainWindow& w) {
-    ShowMessage(&w, Ui("查询结束！"), Ui("温馨提示："), QMessageBox::Information);
-  });
+void QtQueryControls::ShowMessage(const Text& text, const Text& title, MessageIcon icon) {
+  QueueOnUiThread(
+      window_, [text, title, icon](MainWindow& w) { cheyu::ShowMessage(&w, text, title, icon); });
 }
 
 QueryPanel::QueryPanel(MainWindow& window)
-    : QObject(&window),
-      controls_(std::make_shared<QtQueryControls>(window, window.shellControls())) {
+    : QObject(&window), controls_(std::make_shared<QtQueryControls>(window)) {
   AppState& state = window.state();
   const Settings& settings = state.settings();
   context_ = std::make_shared<const QueryRunContext>(QueryRunContext{

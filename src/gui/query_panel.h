@@ -12,33 +12,28 @@
 namespace cheyu {
 
 class MainWindow;
-class QtShellControls;
 
 // The run's writes into the main window. The labels and the final box are always queued to the
-// window's thread (through the shell controls, which outlive every worker), in the order they
-// were made, so a label write of a run queued before a newer run started can never land after
-// the newer run's first one; they are dropped once the window is gone. The buttons act at once
-// on the window's thread, so a second click cannot start a second run.
+// window's thread, in the order they were made, so a label write of a run queued before a newer run
+// started can never land after the newer run's first one; they are dropped once the window is gone.
+// The buttons act at once on the window's thread, so a second click cannot start a second run.
 class QtQueryControls : public QueryControls {
  public:
-  QtQueryControls(MainWindow& window, QtShellControls& shell);
+  explicit QtQueryControls(MainWindow& window);
 
   void SetStartEnabled(bool enabled) override;
   void SetStopEnabled(bool enabled) override;
   void SetRemainingText(const Text& text) override;
   void SetAvailableText(const Text& text) override;
   int CurrentLineIndex() override { return lineIndex_.load(); }
-  void ShowQueryFinished() override;
+  void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override;
+  void RunFinished() override {}
 
   // Kept by the window's thread as 组合框2 changes, so workers read it without waiting for it.
   void SetLineIndex(int index) { lineIndex_ = index; }
 
  private:
-  template <class F>
-  void OnWindowThread(F&& f);
-
-  QPointer<MainWindow> window_;  // read on the window's thread only
-  QtShellControls& shell_;
+  QPointer<MainWindow> window_;
   std::atomic<int> lineIndex_{-1};
 };
 

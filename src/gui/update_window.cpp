@@ -1,11 +1,11 @@
 #include "gui/update_window.h"
 
 #include <QCloseEvent>
-#include <QMetaObject>
 
 #include "app/app_state.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_text.h"
+#include "gui/run_on_ui_thread.h"
 #include "platform/instance_marker.h"
 #include "platform/paths.h"
 
@@ -57,47 +57,44 @@ void UpdateWindow::Attach(UpdateSession* session) {
 }
 
 void UpdateWindow::SetVersionTexts(const Text& current, const Text& latest) {
-  QMetaObject::invokeMethod(
-      this,
-      [this, c = ToQString(current), l = ToQString(latest)] {
-        current_->setText(c);
-        latest_->setText(l);
-      },
-      Qt::QueuedConnection);
+  QueueOnUiThread(QPointer(this), [c = ToQString(current), l = ToQString(latest)](UpdateWindow& w) {
+    w.current_->setText(c);
+    w.latest_->setText(l);
+  });
 }
 
 void UpdateWindow::SetProgressText(const Text& text) {
-  QMetaObject::invokeMethod(
-      this, [this, t = ToQString(text)] { progress_->setText(t); }, Qt::QueuedConnection);
+  QueueOnUiThread(QPointer(this),
+                  [t = ToQString(text)](UpdateWindow& w) { w.progress_->setText(t); });
 }
 
 void UpdateWindow::SetBarPosition(int position) {
-  // A position beyond the range (101) shows the bar full; QProgressBar would ignore it.
-  QMetaObject::invokeMethod(
-      this, [this, position] { bar_->setValue(std::min(position, bar_->maximum())); },
-      Qt::QueuedConnection);
+  QueueOnUiThread(QPointer(this), [position](UpdateWindow& w) {
+    w.bar_->setValue(std::min(position, w.bar_->maximum()));
+  });
+}
+
+void UpdateWindow::SetBarFull() {
+  QueueOnUiThread(QPointer(this), [](UpdateWindow& w) { w.bar_->setValue(w.bar_->maximum()); });
 }
 
 void UpdateWindow::SetTimerPeriod(int periodMs) {
-  QMetaObject::invokeMethod(
-      this,
-      [this, periodMs] {
-        if (periodMs > 0) {
-          timer_->start(periodMs);
-        } else {
-          timer_->stop();
-        }
-      },
-      Qt::QueuedConnection);
+  QueueOnUiThread(QPointer(this), [periodMs](UpdateWindow& w) {
+    if (periodMs > 0) {
+      w.timer_->start(periodMs);
+    } else {
+      w.timer_->stop();
+    }
+  });
 }
 
 void UpdateWindow::EndProgram(int exitCode) {
-  QMetaObject::invokeMethod(
-      this, [this, exitCode] { done(exitCode); }, Qt::QueuedConnection);
+  QueueOnUiThread(QPointer(this), [exitCode](UpdateWindow& w) { w.done(exitCode); });
 }
 
-void QtReleasePrompt::ShowUpdateNotice(const Text& text, const Text& title) {
-  ShowMessage(nullptr, ToQString(text), ToQString(title), QMessageBox::Information);
+void QtReleasePrompt::ShowMessage(const Text& text, const Text& title, MessageIcon icon) {
+  // The main window does not exist yet: the box has no owner.
+  cheyu::ShowMessage(nullptr, text, title, icon);
 }
 
 void QtReleasePrompt::RunUpdateWindow(const ReleaseInfo& info) {

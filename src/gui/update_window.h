@@ -29,6 +29,7 @@ class UpdateWindow : public QDialog, public UpdateWindowControls {
   void SetVersionTexts(const Text& current, const Text& latest) override;
   void SetProgressText(const Text& text) override;
   void SetBarPosition(int position) override;
+  void SetBarFull() override;
   void SetTimerPeriod(int periodMs) override;
   void EndProgram(int exitCode) override;
 
@@ -48,7 +49,7 @@ class UpdateWindow : public QDialog, public UpdateWindowControls {
 class QtReleasePrompt : public ReleasePrompt {
  public:
   explicit QtReleasePrompt(UpdateEnvironment env) : env_(std::move(env)) {}
-  void ShowUpdateNotice(const Text& text, const Text& title) override;
+  void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override;
   void RunUpdateWindow(const ReleaseInfo& info) override;
 
  private:

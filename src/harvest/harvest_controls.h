@@ -2,7 +2,7 @@
 // What the harvest click handlers and workers write into the main window: the log box, the two
 // harvest buttons and the message boxes. The GUI implements it by handing each call to the
 // window's thread; tests record the calls. The rows themselves go to SegmentList and OverdueSet.
-#include "text/text.h"
+#include "text/message_port.h"
 
 namespace cheyu {
 
@@ -11,19 +11,11 @@ enum class HarvestButton {
   Overdue,   // 按钮2 "采集逾期"
 };
 
-enum class HarvestIcon {
-  Information,
-  Stop,  // the error icon
-};
-
-class HarvestControls {
+class HarvestControls : public MessagePort {
  public:
-  virtual ~HarvestControls() = default;
   // A line of the operation log, stamped with the time of day.
   virtual void WriteLog(const Text& text) = 0;
   virtual void SetButtonEnabled(HarvestButton button, bool enabled) = 0;
-  // A modal box owned by the main window.
-  virtual void ShowMessage(const Text& text, const Text& title, HarvestIcon icon) = 0;
 };
 
 }  // namespace cheyu

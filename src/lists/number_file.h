@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "files/file_io.h"
-#include "lists/message_port.h"
 #include "lists/query_list.h"
+#include "text/message_port.h"
 #include "text/text.h"
 
 namespace cheyu {

@@ -10,6 +10,7 @@
 
 #include "platform/working_set.h"
 #include "query/query_worker.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {
@@ -140,7 +141,8 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
   }
   ctx.controls->SetStartEnabled(true);
   ctx.controls->SetStopEnabled(false);
-  ctx.controls->ShowQueryFinished();
+  ctx.controls->ShowMessage("查询结束！"_gbk, "温馨提示："_gbk, MessageIcon::Information);
+  ctx.controls->RunFinished();
   // Workers still at work after a stop finish and record their rows; they are joined here.
 }
 

@@ -59,8 +59,8 @@ ReleaseCheckResult ReleaseCheck(const ReleaseCheckSettings& settings, const Rele
   if (!IsPlainFileNamePart(info->packageName) || !IsPlainFileNamePart(info->latestVersion)) {
     return result;  // abandoned: nothing is downloaded or installed
   }
-  prompt.ShowUpdateNotice(Gbk("当前版本需要更新,我们将会为您自动更新！请稍后..."),
-                          Gbk("温馨提示："));
+  prompt.ShowMessage(Gbk("当前版本需要更新,我们将会为您自动更新！请稍后..."), Gbk("温馨提示："),
+                     MessageIcon::Information);
   prompt.RunUpdateWindow(*info);
   return result;
 }

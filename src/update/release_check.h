@@ -6,17 +6,16 @@
 #include <optional>
 #include <string>
 
+#include "text/message_port.h"
 #include "update/release_info.h"
 #include "update/transfer.h"
 
 namespace cheyu {
 
 // The user-facing side of the check, implemented by the GUI (and by tests).
-class ReleasePrompt {
+// Its message box returns when it was confirmed.
+class ReleasePrompt : public MessagePort {
  public:
-  virtual ~ReleasePrompt() = default;
-  // A modal box with an information icon and an OK button; returns when it was confirmed.
-  virtual void ShowUpdateNotice(const Text& text, const Text& title) = 0;
   // Opens UpdateWindow modally for `info`; returns when the window has closed (after the
   // installation, or when the user closed it).
   virtual void RunUpdateWindow(const ReleaseInfo& info) = 0;

@@ -56,7 +56,7 @@ void UpdateSession::Notify(int kind, std::int64_t value) {
   }
   if (kind != kDownloadFinished) return;
   replacing_ = true;
-  controls_.SetBarPosition(101);
+  controls_.SetBarFull();
   controls_.SetProgressText(Gbk("正在替换文件,请稍后..."));
   controls_.SetTimerPeriod(0);
   InstallResult result = InstallRelease(info_, env_.target, env_.marker);

@@ -13,12 +13,11 @@ using Texts = std::vector<Text>;
 
 struct RecordingControls : FilterControls {
   std::vector<std::string> calls;
-  void SetFilterButtonEnabled(bool enabled) override {
-    calls.push_back(enabled ? "enable" : "disable");
-  }
-  void SwitchTab(int index) override { calls.push_back("tab " + std::to_string(index)); }
-  void ShowInformation(const Text& text, const Text& title) override {
-    calls.push_back("message " + GbkToUtf8(text) + " " + GbkToUtf8(title));
+  void SetFilterRunning(bool running) override { calls.push_back(running ? "running" : "over"); }
+  void ShowQueryList() override { calls.push_back("query list"); }
+  void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override {
+    calls.push_back("message " + GbkToUtf8(text) + " " + GbkToUtf8(title) +
+                    (icon == MessageIcon::Information ? " information" : " other"));
   }
 };
 
@@ -53,7 +52,8 @@ TEST(CandidateGenerationTest, WorkedExampleGivesSeventeenRows) {
   EXPECT_EQ(queries.Plate(0), Gbk("京A1B308"));
   EXPECT_EQ(queries.Plate(16), Gbk("京A1B398"));
   EXPECT_EQ(controls.calls,
-            (std::vector<std::string>{"enable", "tab 2", "message 筛选完毕！ 温馨提示："}));
+            (std::vector<std::string>{"over", "query list",
+                                      "message 筛选完毕！ 温馨提示： information"}));
 }
 
 // 1300 … 1399 without a "4" (19 values) or a "37" (10 more).
@@ -181,7 +181,8 @@ TEST(FilterWorkerTest, NothingTickedStillFinishes) {
   FilterWorker({"8", "", Gbk("北京-京A")}, segments, queries, controls);
   EXPECT_EQ(queries.Size(), 0u);
   EXPECT_EQ(controls.calls,
-            (std::vector<std::string>{"enable", "tab 2", "message 筛选完毕！ 温馨提示："}));
+            (std::vector<std::string>{"over", "query list",
+                                      "message 筛选完毕！ 温馨提示： information"}));
 }
 
 TEST(FilterWorkerTest, ClickDisablesThenRunsOnTheStartedThread) {
@@ -195,7 +196,7 @@ TEST(FilterWorkerTest, ClickDisablesThenRunsOnTheStartedThread) {
                   [&](std::function<void()> work) { worker = std::jthread(std::move(work)); });
   worker.join();
   EXPECT_EQ(queries.Size(), 17u);
-  EXPECT_EQ(controls.calls.front(), "disable");
+  EXPECT_EQ(controls.calls.front(), "running");
   EXPECT_EQ(controls.calls.size(), 4u);
 }
 

@@ -21,7 +21,7 @@ namespace {
 struct HarvestPanelTest : test::WindowFixture {};
 
 TEST_F(HarvestPanelTest, WindowThreadActsAtOnceWorkersAreQueued) {
-  QtHarvestControls controls(*window, shell, state.log());
+  QtHarvestControls controls(*window, state.log());
   controls.SetButtonEnabled(HarvestButton::Segments, false);
   EXPECT_FALSE(window->harvestSegmentsButton()->isEnabled());
   EXPECT_TRUE(window->harvestOverdueButton()->isEnabled());
@@ -39,7 +39,7 @@ TEST_F(HarvestPanelTest, WindowThreadActsAtOnceWorkersAreQueued) {
   EXPECT_NE(GbkToUtf8(state.log().Contents()).find("号段获取完毕！请手动跳转筛选页面!"),
             std::string::npos);
 
-  controls.ShowMessage("当前采集网页操作有误"_gbk, "温馨提示:"_gbk, HarvestIcon::Stop);
+  controls.ShowMessage("当前采集网页操作有误"_gbk, "温馨提示:"_gbk, MessageIcon::Stop);
   EXPECT_EQ(boxes, QStringList{QString::fromUtf8("温馨提示:|当前采集网页操作有误")});
 }
 

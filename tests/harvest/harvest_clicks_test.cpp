@@ -212,7 +212,7 @@ TEST_F(HarvestClicks, AnEmptyFormValueShowsTheWrongPageBox) {
     ASSERT_EQ(boxes.size(), before + 1) << c.what;
     EXPECT_EQ(boxes.back().text, kWrongPage);
     EXPECT_EQ(boxes.back().title, kTitle);
-    EXPECT_EQ(boxes.back().icon, HarvestIcon::Stop);
+    EXPECT_EQ(boxes.back().icon, MessageIcon::Stop);
     EXPECT_EQ(state.segments().Size(), 1u) << c.what;  // only the worker empties the list
 
     if (c.overdueToo) {
@@ -220,7 +220,7 @@ TEST_F(HarvestClicks, AnEmptyFormValueShowsTheWrongPageBox) {
       boxes = controls->Boxes();
       ASSERT_EQ(boxes.size(), before + 2) << c.what;
       EXPECT_EQ(boxes.back().text, kWrongPage);
-      EXPECT_EQ(boxes.back().icon, HarvestIcon::Stop);
+      EXPECT_EQ(boxes.back().icon, MessageIcon::Stop);
       EXPECT_TRUE(state.overdueSet().Empty()) << c.what;  // emptied before the test
     }
   }
@@ -314,7 +314,7 @@ TEST_F(HarvestClicks, OverdueFileOfTheDayTheHarvestEnded) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "初始化完毕！");
   EXPECT_EQ(boxes[0].title, kTitle);
-  EXPECT_EQ(boxes[0].icon, HarvestIcon::Information);
+  EXPECT_EQ(boxes[0].icon, MessageIcon::Information);
   EXPECT_EQ(site.Requests().size(), 4u);
   EXPECT_EQ(controls->Buttons().size(), 2u);
 

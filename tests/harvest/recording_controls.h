@@ -14,7 +14,7 @@ class RecordingControls : public HarvestControls {
  public:
   struct Box {
     std::string text, title;  // UTF-8
-    HarvestIcon icon;
+    MessageIcon icon;
   };
 
   void WriteLog(const Text& text) override {
@@ -30,7 +30,7 @@ class RecordingControls : public HarvestControls {
     std::lock_guard lock(mutex_);
     buttons_.push_back({button, enabled});
   }
-  void ShowMessage(const Text& text, const Text& title, HarvestIcon icon) override {
+  void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override {
     std::lock_guard lock(mutex_);
     boxes_.push_back({GbkToUtf8(text), GbkToUtf8(title), icon});
   }

@@ -87,8 +87,9 @@ TEST_F(QueryDispatcherTest, StartsTwoInRowOrderAndTheNextOnlyWhenOneEnds) {
   auto events = h.controls->Events();
   EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 2),
             (std::vector<std::string>{"start:0", "stop:1"}));
-  EXPECT_EQ(std::vector<std::string>(events.end() - 4, events.end()),
-            (std::vector<std::string>{"remaining:0", "start:1", "stop:0", "finished"}));
+  EXPECT_EQ(
+      std::vector<std::string>(events.end() - 5, events.end()),
+      (std::vector<std::string>{"remaining:0", "start:1", "stop:0", "box:查询结束！", "finished"}));
   for (std::size_t r = 0; r < kPlates.size(); ++r) {
     EXPECT_EQ(h.PlateColour(r), r == 1 ? kColourOccupied : kColourAvailable) << r;
     EXPECT_EQ(h.list.Status(r), r == 1 ? RowStatus::Occupied : RowStatus::Available) << r;
@@ -169,7 +170,7 @@ TEST(QueryDispatcher, EmptyListEndsAtOnce) {
   ASSERT_TRUE(h.controls->WaitFor("finished"));
   EXPECT_EQ(h.controls->Events(),
             (std::vector<std::string>{"start:0", "stop:1", "remaining:0", "available:0", "start:1",
-                                      "stop:0", "finished"}));
+                                      "stop:0", "box:查询结束！", "finished"}));
 }
 
 }  // namespace

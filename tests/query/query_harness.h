@@ -29,7 +29,8 @@ namespace cheyu::test {
 inline constexpr char kAccount[] = "demo";
 inline constexpr char kSecret[] = "s3cret&=";
 
-// Every call in order, as "start:1", "stop:0", "remaining:5", "available:0", "finished".
+// Every call in order, as "start:1", "stop:0", "remaining:5", "available:0",
+// "box:查询结束！", "finished" (texts in UTF-8).
 class RecordingQueryControls : public QueryControls {
  public:
   void SetStartEnabled(bool on) override { Record(std::string("start:") + (on ? "1" : "0")); }
@@ -37,7 +38,10 @@ class RecordingQueryControls : public QueryControls {
   void SetRemainingText(const Text& t) override { Record("remaining:" + t); }
   void SetAvailableText(const Text& t) override { Record("available:" + t); }
   int CurrentLineIndex() override { return lineIndex.load(); }
-  void ShowQueryFinished() override { Record("finished"); }
+  void ShowMessage(const Text& text, const Text&, MessageIcon) override {
+    Record("box:" + GbkToUtf8(text));
+  }
+  void RunFinished() override { Record("finished"); }
 
   std::vector<std::string> Events() const {
     std::lock_guard lock(mutex_);

@@ -15,8 +15,9 @@ using test::Signature;
 struct RecordingPrompt : ReleasePrompt {
   std::vector<std::string> boxes;    // "title|text" in UTF-8
   std::vector<std::string> windows;  // latestVersion of each update window
-  void ShowUpdateNotice(const Text& text, const Text& title) override {
-    boxes.push_back(GbkToUtf8(title) + "|" + GbkToUtf8(text));
+  void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override {
+    boxes.push_back(GbkToUtf8(title) + "|" + GbkToUtf8(text) +
+                    (icon == MessageIcon::Information ? "" : "|not information"));
   }
   void RunUpdateWindow(const ReleaseInfo& info) override { windows.push_back(info.latestVersion); }
 };

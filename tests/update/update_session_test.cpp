@@ -56,6 +56,7 @@ struct RecordingControls : UpdateWindowControls {
   }
   void SetProgressText(const Text& text) override { Add("text " + GbkToUtf8(text)); }
   void SetBarPosition(int position) override { Add("bar " + std::to_string(position)); }
+  void SetBarFull() override { Add("bar full"); }
   void SetTimerPeriod(int ms) override { Add("timer " + std::to_string(ms)); }
   void EndProgram(int code) override { Add("end " + std::to_string(code), true); }
   bool WaitForEnd(std::chrono::milliseconds limit) {
@@ -103,7 +104,7 @@ TEST(UpdateSession, DownloadsInstallsAndEndsTheProgram) {
   std::vector<std::string> calls = controls.Calls();
   std::vector<std::string> expected{"versions 当前版本:2.1.3 最新版本:2.2.0",
                                     "timer 100",
-                                    "bar 101",
+                                    "bar full",
                                     "text 正在替换文件,请稍后...",
                                     "timer 0",
                                     "end 0"};
