@@ -24,6 +24,7 @@
 #include "gui/browser_view.h"
 #include "gui/harvest_panel.h"
 #include "gui/harvest_probe.h"
+#include "gui/list_columns.h"
 #include "gui/list_menus.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
@@ -51,15 +52,15 @@ QPushButton* Button(const char* name, const char* text) {
 QLabel* Label(const char* name, const char* text) { return Named(new QLabel(Ui(text)), name); }
 
 // A report view with a check box column and fixed headers; the list models replace the model.
-QTableView* ReportView(const char* name, const std::vector<std::pair<const char*, int>>& columns) {
+QTableView* ReportView(const char* name, ListColumns columns) {
   auto* view = Named(new QTableView, name);
   auto* model = new QStandardItemModel(0, static_cast<int>(columns.size()), view);
   for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-    model->setHeaderData(i, Qt::Horizontal, Ui(columns[i].first));
+    model->setHeaderData(i, Qt::Horizontal, Ui(columns[i].header));
   }
   view->setModel(model);
   for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-    view->setColumnWidth(i, columns[i].second);
+    view->setColumnWidth(i, columns[i].width);
   }
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->verticalHeader()->setVisible(false);
@@ -239,7 +240,7 @@ QWidget* MainWindow::BuildFilterTab() {
 
   auto* segmentBox = Named(new QGroupBox(Ui("投放号段")), "分组框5");
   auto* segCol = new QVBoxLayout(segmentBox);
-  segmentList_ = ReportView("超级列表框1", {{"号段", 200}, {"投放时间", 160}});
+  segmentList_ = ReportView("超级列表框1", kSegmentColumns);
   segCol->addWidget(segmentList_);
   col->addWidget(segmentBox, 1);
   return page;
@@ -280,7 +281,7 @@ QWidget* MainWindow::BuildQueryTab() {
   legend->setStyleSheet("color: #555;");
   inner->addWidget(legend);
 
-  queryList_ = ReportView("超级列表框3", {{"Id", 50}, {"号牌", 125}, {"投放日期", 190}});
+  queryList_ = ReportView("超级列表框3", kQueryColumns);
   inner->addWidget(queryList_, 1);
   col->addWidget(box);
   return page;

@@ -9,7 +9,7 @@ QColor ToQColor(Colour colour) {
 }
 
 QueryTableModel::QueryTableModel(QueryList& list, QObject* parent)
-    : RowStoreModel({{"Id", 50}, {"号牌", 125}, {"投放日期", 190}}, parent), list_(list) {
+    : RowStoreModel(kQueryColumns, parent), list_(list) {
   list_.AddObserver(this);
   Sync();
 }

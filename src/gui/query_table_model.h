@@ -1,6 +1,6 @@
 #pragma once
-// 超级列表框3 over the core QueryList: columns "Id", "号牌", "投放日期"; a coloured cell paints its
-// colour behind its text colour, every other cell black text on the list's own background.
+// 超级列表框3 over the core QueryList, with the columns of kQueryColumns; a coloured cell paints
+// its colour behind its text colour, every other cell black text on the list's own background.
 #include <QColor>
 
 #include "gui/row_store_model.h"

@@ -9,8 +9,8 @@
 
 namespace cheyu {
 
-RowStoreModel::RowStoreModel(std::vector<ColumnSpec> columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(std::move(columns)) {
+RowStoreModel::RowStoreModel(ListColumns columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(columns) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &RowStoreModel::Flush);
   sinceFlush_.start();

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <cstddef>
 #include <mutex>
-#include <vector>
 
+#include "gui/list_columns.h"
 #include "lists/list_observer.h"
 #include "text/text.h"
 
@@ -22,11 +22,6 @@ class RowStoreModel : public QAbstractTableModel, public ListObserver {
 
  public:
   static constexpr int kFlushIntervalMs = 33;
-
-  struct ColumnSpec {
-    const char* header;  // UTF-8
-    int width;           // pixels
-  };
 
   // Sets this model into `view`, with the column widths, rows of fixed height and no row header.
   void Show(QTableView* view);
@@ -41,7 +36,7 @@ class RowStoreModel : public QAbstractTableModel, public ListObserver {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  protected:
-  RowStoreModel(std::vector<ColumnSpec> columns, QObject* parent);
+  RowStoreModel(ListColumns columns, QObject* parent);
 
   virtual std::size_t StoreSize() const = 0;
   virtual Text CellText(std::size_t row, int column) const = 0;
@@ -57,7 +52,7 @@ class RowStoreModel : public QAbstractTableModel, public ListObserver {
   void Schedule();
   void Flush();
 
-  std::vector<ColumnSpec> columns_;
+  ListColumns columns_;
 
   std::mutex pendingMutex_;
   bool scheduled_ = false;

@@ -3,7 +3,7 @@
 namespace cheyu {
 
 SegmentTableModel::SegmentTableModel(SegmentList& list, QObject* parent)
-    : RowStoreModel({{"号段", 200}, {"投放时间", 160}}, parent), list_(list) {
+    : RowStoreModel(kSegmentColumns, parent), list_(list) {
   list_.AddObserver(this);
   Sync();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// 超级列表框1 over the core SegmentList: columns "号段" and "投放时间".
+// 超级列表框1 over the core SegmentList, with the columns of kSegmentColumns.
 #include "gui/row_store_model.h"
 #include "lists/segment_list.h"
 
