@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/query_run_context.h"
 #include "app/settings.h"
 #include "files/file_io.h"
 #include "lists/number_file.h"
@@ -76,16 +77,13 @@ int RunQuery(const QueryOptions& options) {
   std::vector<std::jthread> threads;
   std::mutex threadsMutex;
   {
-    auto context = std::make_shared<const QueryRunContext>(
-        QueryRunContext{state, list, overdue,
-                        std::make_shared<TokenEndpointCredentials>(
-                            settings.tokenEndpoint, settings.account, settings.accountSecret),
-                        controls, settings.queryEndpoint,
-                        [&](std::function<void(std::stop_token)> routine) {
-                          std::lock_guard lock(threadsMutex);
-                          threads.emplace_back(std::move(routine));
-                        },
-                        [](const Text& line) { std::cerr << GbkToUtf8(line) << "\n"; }});
+    auto context = MakeQueryRunContext(
+        settings, state, list, overdue, controls,
+        [&](std::function<void(std::stop_token)> routine) {
+          std::lock_guard lock(threadsMutex);
+          threads.emplace_back(std::move(routine));
+        },
+        [](const Text& line) { std::cerr << GbkToUtf8(line) << "\n"; });
     StartQueryRun(context);
   }
   const Text available = controls->WaitFinished();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/query_run_context.h"
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_text.h"
@@ -36,21 +37,7 @@ void QtQueryControls::ShowMessage(const Text& text, const Text& title, MessageIc
 
 QueryPanel::QueryPanel(MainWindow& window)
     : QObject(&window), controls_(std::make_shared<QtQueryControls>(window)) {
-  AppState& state = window.state();
-  const Settings& settings = state.settings();
-  context_ = std::make_shared<const QueryRunContext>(QueryRunContext{
-      state.queryState(),
-      state.queries(),
-      state.overdueSet(),
-      std::make_shared<TokenEndpointCredentials>(settings.tokenEndpoint, settings.account,
-                                                 settings.accountSecret),
-      controls_,
-      settings.queryEndpoint,
-      [&state](std::function<void(std::stop_token)> routine) {
-        state.StartWorker(std::move(routine));
-      },
-      [&state](const Text& line) { state.log().WriteLog(line); },
-  });
+  context_ = MakeQueryRunContext(window.state(), controls_);
 
   QComboBox* lines = window.lineCombo();
   controls_->SetLineIndex(lines->currentIndex());
