@@ -3,11 +3,10 @@
 #include <QCloseEvent>
 
 #include "app/app_state.h"
+#include "app/release_start.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_text.h"
 #include "gui/run_on_ui_thread.h"
-#include "platform/instance_marker.h"
-#include "platform/paths.h"
 
 namespace cheyu {
 namespace {
@@ -111,23 +110,8 @@ void QtReleasePrompt::RunUpdateWindow(const ReleaseInfo& info) {
 }
 
 bool RunReleaseCheck(AppState& state, InstanceMarker& marker) {
-  const Settings& s = state.settings();
-  ReleaseCheckSettings settings;
-  settings.releaseUrl = s.releaseUrl;
-  settings.publicKeyHex = s.releasePublicKey;
-  settings.caBundle = s.caBundle;
-  UpdateEnvironment env;
-  env.target.runDirectory = RunDirectory();
-  env.target.executablePath = ExecutablePath();
-  env.target.suffix = ExecutableSuffix();
-  env.caBundle = s.caBundle;
-  env.marker = &marker;
-  QtReleasePrompt prompt(env);
-  // The main window does not exist yet: the lines wait in the log until it shows them.
-  ReleaseCheckResult r = ReleaseCheck(
-      settings, [&state](const Text& line) { state.log().WriteLog(line); }, prompt);
-  state.SetRelease(r.info);
-  return r.decision == ReleaseDecision::GoOn;
+  QtReleasePrompt prompt(MakeUpdateEnvironment(state.settings(), marker));
+  return StartUpReleaseCheck(state, prompt);
 }
 
 }  // namespace cheyu

@@ -56,9 +56,8 @@ class QtReleasePrompt : public ReleasePrompt {
   UpdateEnvironment env_;
 };
 
-// Start-up check 2: runs the release check with the settings and log of `state`, keeps the
-// release information in `state`, and tells whether start-up goes on to the main window
-// (false: end the program). `marker` is released just before the new copy starts.
+// Start-up check 2 (app/release_start.h) with this window's notice box and update window.
+// `marker` is released just before the new copy starts.
 bool RunReleaseCheck(AppState& state, InstanceMarker& marker);
 
 }  // namespace cheyu
