@@ -1,6 +1,7 @@
 #include "app/init_worker.h"
 
 #include "app/info_fetch.h"
+#include "platform/paths.h"
 
 namespace cheyu {
 
@@ -16,6 +17,11 @@ void InitWorker(AppState& state, ShellControls& controls) {
 
 void StartInitWorker(AppState& state, ShellControls& controls) {
   state.StartWorker([&state, &controls] { InitWorker(state, controls); });
+}
+
+void MainWindowOpened(AppState& state, ShellControls& controls) {
+  MakeDirectories(DataDirectory());
+  StartInitWorker(state, controls);
 }
 
 }  // namespace cheyu

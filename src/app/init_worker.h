@@ -14,4 +14,8 @@ void InitWorker(AppState& state, ShellControls& controls);
 // Starts InitWorker on a worker of `state` and returns at once.
 void StartInitWorker(AppState& state, ShellControls& controls);
 
+// The main window has been built: the data folder is made and InitWorker starts. A data folder
+// that cannot be made is not reported here: the overdue harvest says so.
+void MainWindowOpened(AppState& state, ShellControls& controls);
+
 }  // namespace cheyu

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "app/init_worker.h"
+#include "app/region_page.h"
 #include "gui/browser_view.h"
 #include "gui/harvest_panel.h"
 #include "gui/harvest_probe.h"
@@ -30,8 +31,6 @@
 #include "gui/qt_shell_controls.h"
 #include "gui/qt_text.h"
 #include "gui/query_panel.h"
-#include "harvest/site_interface.h"
-#include "platform/paths.h"
 #include "platform/working_set.h"
 
 namespace cheyu {
@@ -135,11 +134,7 @@ MainWindow::MainWindow(AppState& state, QtShellControls& controls, QWidget* pare
     logBox_->setPlainText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
   }
 
-  // A data folder that cannot be made is not reported here: the overdue harvest says so.
-  std::string dataFolder = DataDirectory();
-  MakeDirectories(dataFolder);
-
-  StartInitWorker(state_, shellControls_);
+  MainWindowOpened(state_, shellControls_);
 }
 
 MainWindow::~MainWindow() { state_.log().SetObserver(nullptr); }
@@ -207,10 +202,9 @@ void MainWindow::SetBrowser(BrowserView* browser) {
 void MainWindow::OpenRegionPage() {
   // The notice panel goes first, even when the range rule then stops the click.
   noticePanel_->hide();
-  const int index = regionCombo_->currentIndex();
-  const SiteTable sites = state_.Sites();
-  if (!InSiteRange(index, sites) || !browser_) return;
-  browser_->Navigate(sites[static_cast<size_t>(index)] + site::kPublicationPage);
+  std::optional<Text> address = PublicationPageAddress(state_, regionCombo_->currentIndex());
+  if (!address || !browser_) return;
+  browser_->Navigate(*address);
 }
 
 QWidget* MainWindow::BuildFilterTab() {
