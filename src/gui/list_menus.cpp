@@ -8,13 +8,12 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "candidates/candidate_generation.h"
+#include "app/list_clicks.h"
 #include "gui/main_window.h"
 #include "gui/qt_list_controls.h"
 #include "gui/qt_text.h"
 #include "gui/query_table_model.h"
 #include "gui/segment_table_model.h"
-#include "lists/number_file.h"
 
 namespace cheyu {
 namespace {
@@ -93,11 +92,7 @@ void ListMenus::Filter() {
   QComboBox* region = window_.regionCombo();
   FilterInputs inputs{ToText(window_.includeEdit()->text()), ToText(window_.excludeEdit()->text()),
                       region->currentIndex() < 0 ? Text() : ToText(region->currentText())};
-  AppState& state = window_.state();
-  OnFilterClicked(inputs, state.segments(), state.queries(), *controls_,
-                  [&state, keep = controls_](std::function<void()> work) {
-                    state.StartWorker([work = std::move(work), keep] { work(); });
-                  });
+  FilterClick(window_.state(), inputs, controls_);
 }
 
 void ListMenus::TickAllQueries() {
@@ -128,33 +123,20 @@ void ListMenus::RemoveDuplicateQueries() {
 void ListMenus::Import() {
   std::optional<QString> name = chooseFile_(false);
   if (!name) return;
-  QueryList& list = window_.state().queries();
-  window_.state().StartWorker([path = ToPath(*name), &list] { ImportNumberFile(path, list); });
+  ImportClick(window_.state(), ToPath(*name));
 }
 
-void ListMenus::ExportFailed() {
+void ListMenus::Export(ExportSelection selection) {
   std::optional<QString> name = chooseFile_(true);
   if (!name) return;
-  QueryList& list = window_.state().queries();
-  window_.state().StartWorker([path = ToPath(*name), &list, controls = controls_] {
-    ExportNumbers(list, ExportSelection::Failed, path, *controls);
-  });
+  ExportClick(window_.state(), selection, ToPath(*name), controls_);
 }
 
-void ListMenus::ExportAvailable() {
-  std::optional<QString> name = chooseFile_(true);
-  if (!name) return;
-  QueryList& list = window_.state().queries();
-  window_.state().StartWorker([path = ToPath(*name), &list, controls = controls_] {
-    ExportNumbers(list, ExportSelection::Available, path, *controls);
-  });
-}
+void ListMenus::ExportFailed() { Export(ExportSelection::Failed); }
 
-void ListMenus::ExportTicked() {
-  std::optional<QString> name = chooseFile_(true);
-  if (!name) return;
-  ExportNumbers(window_.state().queries(), ExportSelection::Ticked, ToPath(*name), *controls_);
-}
+void ListMenus::ExportAvailable() { Export(ExportSelection::Available); }
+
+void ListMenus::ExportTicked() { Export(ExportSelection::Ticked); }
 
 void ListMenus::TickAllSegments() {
   window_.state().segments().TickAll();

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "lists/number_file.h"
+
 class QMenu;
 
 namespace cheyu {
@@ -55,6 +57,7 @@ class ListMenus : public QObject {
 
  private:
   std::optional<QString> ChooseWithDialog(bool save);
+  void Export(ExportSelection selection);
   void AddMenuItems(QMenu* menu, std::span<const MenuItem> items);
 
   MainWindow& window_;

@@ -1,0 +1,32 @@
+#include "app/list_clicks.h"
+
+#include <functional>
+#include <utility>
+
+namespace cheyu {
+
+void FilterClick(AppState& state, const FilterInputs& inputs,
+                 const std::shared_ptr<FilterControls>& controls) {
+  OnFilterClicked(inputs, state.segments(), state.queries(), *controls,
+                  [&state, keep = controls](std::function<void()> work) {
+                    state.StartWorker([work = std::move(work), keep] { work(); });
+                  });
+}
+
+void ImportClick(AppState& state, const std::filesystem::path& chosen) {
+  QueryList& list = state.queries();
+  state.StartWorker([chosen, &list] { ImportNumberFile(chosen, list); });
+}
+
+void ExportClick(AppState& state, ExportSelection selection, const std::filesystem::path& chosen,
+                 const std::shared_ptr<MessagePort>& messages) {
+  QueryList& list = state.queries();
+  if (selection == ExportSelection::Ticked) {
+    ExportNumbers(list, selection, chosen, *messages);
+    return;
+  }
+  state.StartWorker(
+      [selection, chosen, &list, messages] { ExportNumbers(list, selection, chosen, *messages); });
+}
+
+}  // namespace cheyu
