@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/working_set.h"
+#include "query/query_counts.h"
 #include "query/query_worker.h"
 
 namespace cheyu {
@@ -34,6 +35,12 @@ class WorkerThreads {
   template <class F>
   void Start(std::size_t slot, F&& f) {
     threads_[slot] = std::jthread(std::forward<F>(f));
+  }
+
+  void JoinAll() {
+    for (auto& t : threads_) {
+      if (t.joinable()) t.join();
+    }
   }
 
   void Join(const std::vector<std::size_t>& finished) {
@@ -141,7 +148,17 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
   ctx.controls->SetStartEnabled(true);
   ctx.controls->SetStopEnabled(false);
   ctx.controls->ShowQueryFinished();
-  // Workers still at work after a stop finish and record their rows; they are joined here.
+  // Workers still at work after a stop finish and record their rows; once they are joined the
+  // run's counts are final and the closing line gives them.
+  threads.JoinAll();
+  if (ctx.log) {
+    Text summary;
+    {
+      std::lock_guard lock(state.mutex);
+      summary = QueryRunSummary(CountsOf(*run, rows));
+    }
+    ctx.log(summary);
+  }
 }
 
 }  // namespace cheyu
