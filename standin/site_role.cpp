@@ -35,11 +35,14 @@ struct SiteOptions {
   std::uint32_t seed = 1;
   int pages = 3;  // pages with content; later pages are empty
   int pageSize = 10;
-  bool endless = false;  // every page has (different) content
-  bool repeat = false;   // past the last page, the last page again instead of an empty one
-  int countFrom = 1;     // totalCount is 0 on the pages before this one
-  int errorPage = 0;     // this page answers with an HTML error page (0: none)
-  int slowPage = 0;      // this page answers only after slowMs (0: none)
+  bool endless = false;          // every page has (different) content
+  bool repeat = false;           // past the last page, the last page again instead of an empty one
+  int countFrom = 1;             // totalCount is 0 on the pages before this one
+  int errorPage = 0;             // this page answers with an HTML error page (0: none)
+  int faultPage = 0;             // this page answers with the fault below (0: none)
+  std::string fault = "status";  // status: HTTP 500 with the page; json: JSON without data;
+                                 // drop: the answer breaks off before its body
+  int slowPage = 0;              // this page answers only after slowMs (0: none)
   int slowMs = 30000;
   std::string user = "demo";
   std::string password = "demo";
@@ -266,6 +269,15 @@ void Endpoint(const httplib::Request& req, httplib::Response& res, bool segments
   }
   std::string setCookie = Renew(sid, res);
   Record(req, setCookie, true);
+  if (page == g_options.faultPage && g_options.fault == "json") {
+    res.set_content(R"({"code":500,"message":"系统繁忙"})", "application/json; charset=utf-8");
+    return;
+  }
+  if (page == g_options.faultPage && g_options.fault == "drop") {
+    // A body the server cannot produce: the connection closes after the header block.
+    res.set_content_provider("application/json", [](size_t, httplib::DataSink&) { return false; });
+    return;
+  }
   if (page == g_options.slowPage) {
     std::this_thread::sleep_for(std::chrono::milliseconds(g_options.slowMs));
   }
@@ -295,6 +307,7 @@ void Endpoint(const httplib::Request& req, httplib::Response& res, bool segments
   }
   nlohmann::json answer = {{"code", 200}, {"message", "成功"}, {"data", data}};
   res.set_content(answer.dump(), "application/json; charset=utf-8");
+  if (page == g_options.faultPage && g_options.fault == "status") res.status = 500;
 }
 
 void Mount(httplib::Server& server) {
@@ -361,6 +374,10 @@ void AddOptions(CLI::App& app) {
   app.add_option("--site-count-from", g_options.countFrom, "First page whose totalCount is not 0");
   app.add_option("--site-error-page", g_options.errorPage,
                  "This page answers with an HTML error page (0: none)");
+  app.add_option("--site-fault-page", g_options.faultPage,
+                 "This page answers with --site-fault (0: none)");
+  app.add_option("--site-fault", g_options.fault,
+                 "status: HTTP 500 with the page's JSON; json: JSON without data; drop: no body");
   app.add_option("--site-slow-page", g_options.slowPage,
                  "This page answers only after --site-slow-ms (0: none)");
   app.add_option("--site-slow-ms", g_options.slowMs, "Wait of the slow page");

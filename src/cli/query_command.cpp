@@ -53,6 +53,10 @@ class TerminalControls : public QueryControls {
   Text available_;
 };
 
+// Exit codes besides 0 and 1 (a file that cannot be read).
+constexpr int kExitNotConfigured = 2;
+constexpr int kExitNoAnswer = 3;
+
 struct QueryOptions {
   std::string file;
   std::string encoding = "gbk";
@@ -71,6 +75,14 @@ int RunQuery(const QueryOptions& options) {
               RowNumbering::ZeroBased);
 
   const Settings settings = ReadSettings();
+  // Without both services no row could get an answer: say so instead of failing every row.
+  if (settings.queryEndpoint.empty() || settings.tokenEndpoint.empty()) {
+    std::cerr << "cheyu-cli: the query service is not configured (set "
+              << (settings.queryEndpoint.empty() ? "CHEYU_QUERY_ENDPOINT" : "")
+              << (settings.queryEndpoint.empty() && settings.tokenEndpoint.empty() ? " and " : "")
+              << (settings.tokenEndpoint.empty() ? "CHEYU_TOKEN_ENDPOINT" : "") << ")\n";
+    return kExitNotConfigured;
+  }
   QueryState state;
   OverdueSet overdue;
   auto controls = std::make_shared<TerminalControls>(options.line - 1);
@@ -94,13 +106,16 @@ int RunQuery(const QueryOptions& options) {
 
   // plate, then "ok", "已占用" or the text the row shows (a failure or the service's message).
   std::string out;
+  std::size_t definite = 0;
   list.Visit([&](const QueryRowView& row) {
     out.append(GbkToUtf8(row.plate)).append("\t");
     switch (row.status) {
       case RowStatus::Available:
+        ++definite;
         out.append("ok");
         break;
       case RowStatus::Occupied:
+        ++definite;
         out.append("已占用");
         break;
       case RowStatus::None:
@@ -112,6 +127,10 @@ int RunQuery(const QueryOptions& options) {
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::cerr << list.Size() << " numbers, " << (available.empty() ? "0" : available)
             << " available\n";
+  if (list.Size() > 0 && definite == 0) {
+    std::cerr << "cheyu-cli: no number got a definite answer (see the lines above)\n";
+    return kExitNoAnswer;
+  }
   return 0;
 }
 
@@ -122,7 +141,9 @@ std::function<int()> AddQueryCommand(CLI::App& app, CLI::App** subcommand) {
   CLI::App* query = app.add_subcommand(
       "query",
       "ask the query service (CHEYU_QUERY_ENDPOINT, CHEYU_TOKEN_ENDPOINT, CHEYU_ACCOUNT, "
-      "CHEYU_ACCOUNT_SECRET) about every plate of a number file; prints plate<TAB>result in UTF-8");
+      "CHEYU_ACCOUNT_SECRET) about every plate of a number file; prints plate<TAB>result in UTF-8; "
+      "exit status 2 when the services are not configured, 3 when no plate got a definite "
+      "answer");
   query->add_option("FILE", options->file, "number file, one plate a line")->required();
   query->add_option("--encoding", options->encoding, "file encoding: gbk or utf8")
       ->check(CLI::IsMember({"gbk", "utf8"}, CLI::ignore_case))

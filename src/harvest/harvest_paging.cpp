@@ -5,6 +5,7 @@
 
 #include "harvest/site_interface.h"
 #include "net/http_request.h"
+#include "net/http_status.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -22,41 +23,81 @@ long IntegerValue(const Text& text) {
 
 }  // namespace
 
-PagingEnd HarvestPages(const Text& url, Text cookies, const Text& formSuffix,
-                       const PagingRules& rules, HarvestControls& controls, std::stop_token stop,
-                       long maxPages) {
+std::optional<HarvestPage> ReadHarvestPage(const Bytes& answer, const std::vector<Text>& path) {
+  JsonDocument doc;
+  if (!doc.Parse(Utf8ToGbk(answer))) return std::nullopt;
+  for (const Text& step : path) {
+    if (doc.TypeOf(step) != kJsonObject) return std::nullopt;
+    doc = doc.GetDocument(step);
+  }
+  if (doc.TypeOf({}) != kJsonObject) return std::nullopt;
+  const JsonType contentType = doc.TypeOf(site::kContentField);
+  if (contentType != kJsonNothing && contentType != kJsonArray) return std::nullopt;
+  HarvestPage page;
+  page.totalCount = doc.GetText(site::kTotalCountField);
+  // The array is looked up by name once; its entries are then reached by index alone.
+  page.content = doc.GetDocument(site::kContentField);
+  page.entries = page.content.MemberCount();
+  return page;
+}
+
+PagingResult HarvestPages(const Text& url, Text cookies, const Text& formSuffix,
+                          const PagingRules& rules, HarvestControls& controls, std::stop_token stop,
+                          long maxPages) {
+  PagingResult result;
   long total = 0;
   Text previousContent;
   for (long page = 1;; ++page) {
-    if (stop.stop_requested()) return PagingEnd::Stopped;
+    if (stop.stop_requested()) {
+      result.end = PagingEnd::Stopped;
+      return result;
+    }
     if (page > maxPages) {
       controls.WriteLog("已获取"_gbk + std::to_string(maxPages) + "页仍未结束,停止获取"_gbk);
-      return PagingEnd::Guarded;
+      result.end = PagingEnd::Guarded;
+      return result;
     }
     Text body = "page=" + std::to_string(page) + formSuffix;
-    Bytes answer = HttpRequest(url, kHttpPost, body, &cookies, nullptr, site::kRequestHeaders);
+    Text headers;
+    Bytes answer =
+        HttpRequest(url, kHttpPost, body, &cookies, nullptr, site::kRequestHeaders, &headers);
     // Closing the program ends the request in flight; its empty answer is no last page.
-    if (stop.stop_requested()) return PagingEnd::Stopped;
-    JsonDocument doc;
-    if (!doc.Parse(Utf8ToGbk(answer))) return PagingEnd::Ended;
-    for (const Text& step : rules.path) doc = doc.GetDocument(step);
+    if (stop.stop_requested()) {
+      result.end = PagingEnd::Stopped;
+      return result;
+    }
+    // No answer, a failed request or a page that is not the site's JSON (the login page of an
+    // expired session) is no end of the data: the caller says what was taken.
+    std::optional<HarvestPage> read;
+    if (!IsHttpError(HttpStatusOf(headers))) read = ReadHarvestPage(answer, rules.path);
+    if (!read) {
+      result.end = PagingEnd::Unreadable;
+      return result;
+    }
+    if (page == 1 && rules.firstPageRead) rules.firstPageRead();
 
-    long t = IntegerValue(doc.GetText(site::kTotalCountField));
+    long t = IntegerValue(read->totalCount);
     if (total == 0 && (t != 0 || rules.logZeroTotal)) {
       total = t;
       controls.WriteLog("当前共检索到"_gbk + std::to_string(total) + rules.countLineEnd);
     }
 
-    int n = doc.MemberCount(site::kContentField);
-    if (n <= 0) return PagingEnd::Ended;
+    const int n = read->entries;
+    if (n <= 0) {
+      result.end = PagingEnd::Ended;
+      return result;
+    }
     // A site that answers every page number with the same page would never end.
-    Text content = doc.GetText(site::kContentField, true);
+    Text content = read->content.Stringify();
     if (page > 1 && content == previousContent) {
       controls.WriteLog("第"_gbk + std::to_string(page) + "页与上一页相同,停止获取"_gbk);
-      return PagingEnd::Guarded;
+      result.end = PagingEnd::Guarded;
+      return result;
     }
     previousContent = std::move(content);
-    rules.takeEntries(doc, n);
+    rules.takeEntries(read->content, n);
+    ++result.pagesTaken;
+    result.entriesTaken += n;
   }
 }
 

@@ -29,6 +29,14 @@ Text PlateTypeOfSuffix(const Text& formSuffix) {
   return at == Text::npos ? Text() : formSuffix.substr(at + key.size());
 }
 
+std::vector<Text> OverdueNumbersOfPage(const JsonDocument& content, int n) {
+  std::vector<Text> numbers(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    numbers[i] = content.GetText("[" + std::to_string(i) + "]." + site::kPlateField);
+  }
+  return numbers;
+}
+
 void OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& set,
                           const OverdueFileStore& store, HarvestControls& controls,
                           std::stop_token stop) {
@@ -37,22 +45,24 @@ void OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& s
   rules.path = {site::kDataField};
   rules.countLineEnd = "个数据,请等待获取完毕！"_gbk;
   rules.logZeroTotal = true;
-  rules.takeEntries = [&set](const JsonDocument& page, int n) {
-    std::vector<Text> numbers(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      numbers[i] = page.GetText(Text(site::kContentField) + "[" + std::to_string(i) + "]." +
-                                site::kPlateField);
-    }
-    set.Append(numbers);
+  rules.takeEntries = [&set](const JsonDocument& content, int n) {
+    set.Append(OverdueNumbersOfPage(content, n));
   };
-  // A harvest cut short by the program's end is not saved: the day's file would stand for a
-  // complete harvest.
-  if (HarvestPages(url, std::move(cookies), formSuffix, rules, controls, stop) ==
-      PagingEnd::Stopped) {
-    return;
-  }
+  // A harvest cut short is not saved: the day's file would stand for a complete harvest and
+  // keep the site from being asked again that day. The numbers taken stay in the set.
+  const PagingResult result =
+      HarvestPages(url, std::move(cookies), formSuffix, rules, controls, stop);
+  if (result.end == PagingEnd::Stopped) return;
 
-  if (set.Empty()) {
+  if (result.end == PagingEnd::Unreadable) {
+    if (result.pagesTaken == 0) {
+      controls.WriteLog("逾期获取失败！网站未应答或未返回数据,可能需要在浏览器中重新登录"_gbk);
+    } else {
+      controls.WriteLog("逾期获取中断！第"_gbk + std::to_string(result.failedPage()) +
+                        "页未能读取,已获取"_gbk + std::to_string(result.pagesTaken) + "页共"_gbk +
+                        std::to_string(result.entriesTaken) + "个数据,未保存逾期文件"_gbk);
+    }
+  } else if (set.Empty()) {
     controls.WriteLog("逾期获取失败！请确认是否设置正确!"_gbk);
   } else {
     // The date of the day the harvest ends, which may be later than the day it began.

@@ -4,9 +4,11 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "harvest/harvest_controls.h"
 #include "lists/overdue_set.h"
+#include "net/json_document.h"
 #include "text/text.h"
 
 namespace cheyu {
@@ -25,9 +27,13 @@ Text OverdueFormSuffix(const Text& glbm, const Text& hpzl);
 Text AuthorityOfSuffix(const Text& formSuffix);
 Text PlateTypeOfSuffix(const Text& formSuffix);
 
+// The numbers of one page: `content` is its "content" array of n entries.
+std::vector<Text> OverdueNumbersOfPage(const JsonDocument& content, int n);
+
 // Appends the numbers of page 1, 2, … of `url` (base + the overdue endpoint) to `set` until a
-// page is not JSON or has no content; then saves the set in the file of the day the harvest
-// ended (when it holds anything), logs the end line and enables 按钮2 again.
+// page has no content; then saves the set in the file of the day the harvest ended (when it
+// holds anything), logs the end line and enables 按钮2 again. A page that cannot be read ends
+// the harvest with a line that says so; nothing is saved then (what was taken stays in `set`).
 void OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& set,
                           const OverdueFileStore& store, HarvestControls& controls,
                           std::stop_token stop = {});

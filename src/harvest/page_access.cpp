@@ -239,7 +239,8 @@ int PageAccess::FindOptionByText(ElementRef select, const Text& text) {
 
 Text PageAccess::GetOptionValue(ElementRef select, const Text& which) {
   long long n = 0;
-  long long i = IsPlainDecimal(which, n) ? n - 1 : FindOptionByText(select, which);
+  // Option numbers start at 1; anything below names no option (and n - 1 must not overflow).
+  long long i = IsPlainDecimal(which, n) ? (n < 1 ? -1 : n - 1) : FindOptionByText(select, which);
   if (!select || i < 0 || static_cast<unsigned long long>(i) >= select->options.size()) return {};
   return Utf8ToGbk(select->options[i].value);
 }

@@ -15,26 +15,38 @@ Text SegmentFormSuffix(const Text& glbm, const Text& hpzl, const Text& startTime
          "&" + site::kStartTimeKey + "=" + startTime + "&" + site::kEndTimeKey + "=" + endTime;
 }
 
+std::vector<SegmentRow> SegmentRowsOfPage(const JsonDocument& content, int n) {
+  std::vector<SegmentRow> rows(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    Text entry = "[" + std::to_string(i) + "].";
+    rows[i].segment = content.GetText(entry + site::kSegmentField);
+    rows[i].releaseTime = content.GetText(entry + site::kReleaseTimeField);
+  }
+  return rows;
+}
+
 void SegmentHarvestWorker(Text url, Text cookies, Text formSuffix, SegmentList& list,
                           HarvestControls& controls, std::stop_token stop) {
-  list.Clear();
   PagingRules rules;
   rules.path = {site::kDataField, site::kListField};
   rules.countLineEnd = "个数据,请等待获取完毕"_gbk;
-  rules.takeEntries = [&list](const JsonDocument& page, int n) {
-    std::vector<SegmentRow> rows(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      Text entry = Text(site::kContentField) + "[" + std::to_string(i) + "].";
-      rows[i].segment = page.GetText(entry + site::kSegmentField);
-      rows[i].releaseTime = page.GetText(entry + site::kReleaseTimeField);
-    }
-    list.Append(rows);
+  // A site that does not answer leaves the user's earlier rows in place.
+  rules.firstPageRead = [&list] { list.Clear(); };
+  rules.takeEntries = [&list](const JsonDocument& content, int n) {
+    list.Append(SegmentRowsOfPage(content, n));
   };
-  if (HarvestPages(url, std::move(cookies), formSuffix, rules, controls, stop) ==
-      PagingEnd::Stopped) {
-    return;
+  const PagingResult result =
+      HarvestPages(url, std::move(cookies), formSuffix, rules, controls, stop);
+  if (result.end == PagingEnd::Stopped) return;
+  if (result.end != PagingEnd::Unreadable) {
+    controls.WriteLog("号段获取完毕！请手动跳转筛选页面!"_gbk);
+  } else if (result.pagesTaken == 0) {
+    controls.WriteLog("号段获取失败！网站未应答或未返回数据,可能需要在浏览器中重新登录"_gbk);
+  } else {
+    controls.WriteLog("号段获取中断！第"_gbk + std::to_string(result.failedPage()) +
+                      "页未能读取,已获取"_gbk + std::to_string(result.pagesTaken) + "页共"_gbk +
+                      std::to_string(result.entriesTaken) + "个数据"_gbk);
   }
-  controls.WriteLog("号段获取完毕！请手动跳转筛选页面!"_gbk);
   controls.SetButtonEnabled(HarvestButton::Segments, true);
 }
 

@@ -2,9 +2,11 @@
 // 采集号段: the released segments of the authority, plate type and period chosen on the site's
 // page, page by page into 超级列表框1.
 #include <stop_token>
+#include <vector>
 
 #include "harvest/harvest_controls.h"
 #include "lists/segment_list.h"
+#include "net/json_document.h"
 #include "text/text.h"
 
 namespace cheyu {
@@ -14,9 +16,13 @@ namespace cheyu {
 Text SegmentFormSuffix(const Text& glbm, const Text& hpzl, const Text& startTime,
                        const Text& endTime);
 
-// Empties the list, then appends the rows of page 1, 2, … of `url` (base + the segment
-// endpoint) until a page is not JSON or has no content; logs the count and the end line and
-// enables 按钮3 again. Every argument is the worker's own.
+// The rows of one page: `content` is its "content" array of n entries.
+std::vector<SegmentRow> SegmentRowsOfPage(const JsonDocument& content, int n);
+
+// Appends the rows of page 1, 2, … of `url` (base + the segment endpoint) until a page has no
+// content, emptying the list once page 1 has been read; logs the count and the end line and
+// enables 按钮3 again. A page that cannot be read ends the harvest with a line that says so in
+// place of the end line (the rows taken before it stay). Every argument is the worker's own.
 void SegmentHarvestWorker(Text url, Text cookies, Text formSuffix, SegmentList& list,
                           HarvestControls& controls, std::stop_token stop = {});
 

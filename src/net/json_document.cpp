@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "net/ordered_json_parse.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -83,10 +84,10 @@ Json* ResolveParent(Json& root, const std::vector<Step>& steps) {
   return v;
 }
 
-// Deeper nesting than the limit is refused before parsing, so neither parsing, copying nor
-// writing a document ever recurses deeper than that.
-bool WithinDepthLimit(std::string_view text) {
+// The deepest nesting of arrays and objects in a JSON text (0 for a plain value).
+int NestingDepth(std::string_view text) {
   int depth = 0;
+  int deepest = 0;
   bool inString = false;
   bool escaped = false;
   for (char c : text) {
@@ -101,26 +102,49 @@ bool WithinDepthLimit(std::string_view text) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kJsonDepthLimit) return false;
+      if (++depth > deepest) deepest = depth;
     } else if (c == ']' || c == '}') {
       --depth;
     }
   }
-  return true;
+  return deepest;
 }
 
+// Deeper nesting than the limit is refused before parsing, and the setters refuse what would
+// nest a document deeper (see Fits), so neither parsing, copying nor writing a document ever
+// recurses deeper than that.
 std::optional<Json> ParseUtf8(std::string_view utf8) {
-  if (!WithinDepthLimit(utf8)) return std::nullopt;
-  Json parsed = Json::parse(utf8, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::nullopt;
+  if (NestingDepth(utf8) > kJsonDepthLimit) return std::nullopt;
+  Json parsed;
+  if (!ParseOrderedJson(utf8, parsed)) return std::nullopt;
   return parsed;
 }
 
+// A value a setter stores, with the depth of its nesting.
+struct NewValue {
+  Json json;
+  int depth = 0;
+};
+
 // The value a setter stores: the text as a string, or parsed as JSON (empty counting as {}).
-std::optional<Json> MakeValue(const Text& value, bool asJson) {
-  if (!asJson) return Json(GbkToUtf8(value));
-  if (value.empty()) return Json::object();
-  return ParseUtf8(GbkToUtf8(value));
+std::optional<NewValue> MakeValue(const Text& value, bool asJson) {
+  if (!asJson) return NewValue{Json(GbkToUtf8(value)), 0};
+  if (value.empty()) return NewValue{Json::object(), 1};
+  const std::string utf8 = GbkToUtf8(value);
+  auto parsed = ParseUtf8(utf8);
+  if (!parsed) return std::nullopt;
+  return NewValue{std::move(*parsed), NestingDepth(utf8)};
+}
+
+// Whether a value of depth `depth` may be stored `level` containers below the root (the steps
+// of its path; one more for an array element pushed at a path).
+bool Fits(std::size_t level, int depth) {
+  return level + static_cast<std::size_t>(depth) <= static_cast<std::size_t>(kJsonDepthLimit);
+}
+
+std::size_t StepCount(const Text& path) {
+  auto steps = ParsePath(path);
+  return steps ? steps->size() : 0;
 }
 
 Text Compact(const Json& v) {
@@ -202,7 +226,8 @@ bool JsonDocument::Parse(const Text& json) {
 Text JsonDocument::Stringify() const { return Compact(value_->root); }
 
 void JsonDocument::SetText(const Text& path, const Text& value, bool asJson) {
-  if (auto v = MakeValue(value, asJson)) Assign(value_->root, path, std::move(*v));
+  auto v = MakeValue(value, asJson);
+  if (v && Fits(StepCount(path), v->depth)) Assign(value_->root, path, std::move(v->json));
 }
 
 void JsonDocument::SetJson(const Text& path, const Text& json) { SetText(path, json, true); }
@@ -243,7 +268,7 @@ int JsonDocument::MemberCount(const Text& path) const {
 
 void JsonDocument::ArrayPush(const Text& value, const Text& path, bool raw) {
   auto v = MakeValue(value, raw);
-  if (!v) return;
+  if (!v || !Fits(StepCount(path) + 1, v->depth)) return;
   Json* target = ResolveMutable(value_->root, path);
   if (!target) {
     Assign(value_->root, path, Json::array());
@@ -251,7 +276,7 @@ void JsonDocument::ArrayPush(const Text& value, const Text& path, bool raw) {
     if (!target) return;
   }
   if (!target->is_array()) *target = Json::array();
-  target->push_back(std::move(*v));
+  target->push_back(std::move(v->json));
 }
 
 JsonDocument JsonDocument::ArrayElementDocument(int index, const Text& path) const {
@@ -273,9 +298,9 @@ Text JsonDocument::ArrayElementText(int index, const Text& path, bool asJson) co
 
 void JsonDocument::SetArrayElement(int index, const Text& value, bool raw) {
   if (index < 0) return;
-  if (auto v = MakeValue(value, raw)) {
-    Assign(value_->root, "[" + std::to_string(index) + "]", std::move(*v));
-  }
+  auto v = MakeValue(value, raw);
+  if (v && Fits(1, v->depth))
+    Assign(value_->root, "[" + std::to_string(index) + "]", std::move(v->json));
 }
 
 void JsonDocument::RemoveArrayElement(int index) {
@@ -299,7 +324,7 @@ void JsonDocument::Reset(JsonType type) {
 }
 
 void JsonDocument::SetRoot(const Text& value, bool raw) {
-  if (auto v = MakeValue(value, raw)) value_->root = std::move(*v);
+  if (auto v = MakeValue(value, raw)) value_->root = std::move(v->json);
 }
 
 bool JsonDocument::Exists(const Text& path) const {

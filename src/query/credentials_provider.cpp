@@ -8,9 +8,13 @@ namespace cheyu {
 TokenEndpointCredentials::TokenEndpointCredentials(Text endpoint, Text account, std::string secret)
     : endpoint_(std::move(endpoint)), account_(std::move(account)), secret_(std::move(secret)) {}
 
-Text TokenEndpointCredentials::FetchToken() {
-  if (endpoint_.empty()) return {};
-  return HttpRequest(endpoint_, kHttpPost, BuildTokenRequestBody(account_, secret_));
+Text TokenEndpointCredentials::FetchToken(ServiceOutcome* outcome) {
+  if (endpoint_.empty()) return {};  // said once at the start of the run
+  Text headers;
+  Text token = HttpRequest(endpoint_, kHttpPost, BuildTokenRequestBody(account_, secret_), nullptr,
+                           nullptr, {}, &headers);
+  if (outcome) *outcome = OutcomeOfAnswer(headers);
+  return token;
 }
 
 Text BuildTokenRequestBody(std::string_view account, std::string_view secret) {

@@ -3,6 +3,7 @@
 // Neither the account secret nor a token is ever logged or shown.
 #include <string>
 
+#include "query/service_outcome.h"
 #include "text/text.h"
 
 namespace cheyu {
@@ -13,8 +14,8 @@ class CredentialsProvider {
   // The account name at the query service, sent as "id".
   virtual Text Account() const = 0;
   // A fresh token; whatever came back, or empty when none could be had. The caller checks the
-  // length.
-  virtual Text FetchToken() = 0;
+  // length. `outcome`, when given, says how the token service met the request.
+  virtual Text FetchToken(ServiceOutcome* outcome = nullptr) = 0;
   // False when there is nowhere to get a token from (no token endpoint set).
   virtual bool Configured() const = 0;
 };
@@ -26,7 +27,7 @@ class TokenEndpointCredentials : public CredentialsProvider {
  public:
   TokenEndpointCredentials(Text endpoint, Text account, std::string secret);
   Text Account() const override { return account_; }
-  Text FetchToken() override;
+  Text FetchToken(ServiceOutcome* outcome = nullptr) override;
   bool Configured() const override { return !endpoint_.empty(); }
 
  private:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/working_set.h"
+#include "query/query_counts.h"
 #include "query/query_worker.h"
 #include "text/encoding.h"
 
@@ -35,6 +36,12 @@ class WorkerThreads {
   template <class F>
   void Start(std::size_t slot, F&& f) {
     threads_[slot] = std::jthread(std::forward<F>(f));
+  }
+
+  void JoinAll() {
+    for (auto& t : threads_) {
+      if (t.joinable()) t.join();
+    }
   }
 
   void Join(const std::vector<std::size_t>& finished) {
@@ -142,8 +149,18 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
   ctx.controls->SetStartEnabled(true);
   ctx.controls->SetStopEnabled(false);
   ctx.controls->ShowMessage("查询结束！"_gbk, "温馨提示："_gbk, MessageIcon::Information);
+  // Workers still at work after a stop finish and record their rows; once they are joined the
+  // run's counts are final and the closing line gives them.
+  threads.JoinAll();
+  if (ctx.log) {
+    Text summary;
+    {
+      std::lock_guard lock(state.mutex);
+      summary = QueryRunSummary(CountsOf(*run, rows));
+    }
+    ctx.log(summary);
+  }
   ctx.controls->RunFinished();
-  // Workers still at work after a stop finish and record their rows; they are joined here.
 }
 
 }  // namespace cheyu

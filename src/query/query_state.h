@@ -16,10 +16,14 @@ struct QueryRun {
   // Set by the start handler, cleared by the stop handler; read by the dispatcher.
   std::atomic<bool> running{false};
   // Guarded by QueryState::mutex.
-  int active = 0;           // this run's workers started and not yet finished
-  int remaining = 0;        // rows of this run still without an answer
-  int available = 0;        // "ok" answers of this run
-  std::size_t nextRow = 0;  // the next row to start: rows are started in order
+  int active = 0;              // this run's workers started and not yet finished
+  int remaining = 0;           // rows of this run still without an answer
+  int available = 0;           // "ok" answers of this run
+  int occupied = 0;            // "已占用" answers
+  int overdue = 0;             // rows found in the OverdueSet
+  int failed = 0;              // rows without a definite answer for any other reason
+  unsigned outagesLogged = 0;  // the outage causes already logged in this run (bits)
+  std::size_t nextRow = 0;     // the next row to start: rows are started in order
   // Worker slots whose worker has finished, for the dispatcher to join.
   std::vector<std::size_t> finishedSlots;
 };

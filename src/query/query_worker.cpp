@@ -5,6 +5,7 @@
 
 #include "net/http_request.h"
 #include "query/query_protocol.h"
+#include "query/service_outcome.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -57,6 +58,21 @@ class Completion {
   bool done_ = false;
 };
 
+// The line of an outage of `service` the first time its cause comes up in the run, empty
+// otherwise; holds the lock. It is written once the lock is given back.
+Text NoteOutage(QueryRun& run, QueryService service, const ServiceOutcome& outcome) {
+  if (outcome.reply == ServiceReply::Answered) return {};
+  const unsigned cause = 1u << (2 * static_cast<unsigned>(service) +
+                                (outcome.reply == ServiceReply::HttpError ? 1 : 0));
+  if (run.outagesLogged & cause) return {};
+  run.outagesLogged |= cause;
+  return OutageLine(service, outcome);
+}
+
+void WriteOutage(const QueryRunContext& context, const Text& line) {
+  if (!line.empty() && context.log) context.log(line);
+}
+
 void Paint(const QueryRunContext& context, std::size_t row, Colour background) {
   context.list.SetCellColour(row, kPlateColumn, kColourBlack, background);
 }
@@ -68,6 +84,7 @@ void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row
   const bool current = context.state.IsCurrent(run);
   switch (answer.kind) {
     case AnswerKind::Failure:
+      ++run.failed;
       if (current) context.list.SetColumn2(row, "Err.失败"_gbk);
       break;
     case AnswerKind::Available:
@@ -79,12 +96,14 @@ void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row
       }
       break;
     case AnswerKind::Occupied:
+      ++run.occupied;
       if (current) {
         Paint(context, row, kColourOccupied);
         context.list.SetStatus(row, RowStatus::Occupied);
       }
       break;
     case AnswerKind::Message:
+      ++run.failed;
       if (current) context.list.SetColumn2(row, answer.text);
       break;
   }
@@ -97,14 +116,19 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
   QueryState& state = context.state;
   Completion completion(context, run, slot, next);
 
-  Text token = context.credentials->FetchToken();
+  ServiceOutcome tokenOutcome;
+  Text token = context.credentials->FetchToken(&tokenOutcome);
   if (token.size() != kTokenLength) {
     std::unique_lock lock(state.mutex);
+    ++run.failed;
+    const Text outage = NoteOutage(run, QueryService::Token, tokenOutcome);
     if (state.IsCurrent(run)) {
       context.list.SetColumn2(row, "Token错误"_gbk);
       context.list.SetStatus(row, RowStatus::None);
     }
     completion.Complete(lock);
+    lock.unlock();
+    WriteOutage(context, outage);
     return completion.NextRow();
   }
 
@@ -116,6 +140,7 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
   const Text plate = context.list.Plate(row);
   if (context.overdue.InOverdueSet(plate)) {
     std::unique_lock lock(state.mutex);
+    ++run.overdue;
     if (state.IsCurrent(run)) Paint(context, row, kColourOverdue);
     completion.Complete(lock);
     return completion.NextRow();
@@ -123,12 +148,20 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
 
   const Text body = BuildQueryBody(plate, context.credentials->Account(), token,
                                    context.controls->CurrentLineIndex());
-  const Bytes answer =
-      context.endpoint.empty() ? Bytes() : HttpRequest(context.endpoint, kHttpPost, body);
+  // The header block only tells an outage apart from an answer; the request is as before.
+  Text headers;
+  const Bytes answer = context.endpoint.empty() ? Bytes()
+                                                : HttpRequest(context.endpoint, kHttpPost, body,
+                                                              nullptr, nullptr, {}, &headers);
 
   std::unique_lock lock(state.mutex);
+  const Text outage = context.endpoint.empty()
+                          ? Text()
+                          : NoteOutage(run, QueryService::Query, OutcomeOfAnswer(headers));
   RecordAnswer(context, run, row, ReadQueryAnswer(answer));
   completion.Complete(lock);
+  lock.unlock();
+  WriteOutage(context, outage);
   return completion.NextRow();
 }
 

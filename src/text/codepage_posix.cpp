@@ -116,7 +116,9 @@ std::string GbkEncode(std::u32string_view cps) {
     char* in = bytes;
     size_t left = 4;
     size_t before = out.size();
-    if (!conv.Run(in, left, out)) {
+    // glibc writes nothing at all for some code points it cannot map (the tags
+    // U+E0000-U+E007F): those become "?" as well, so no character vanishes.
+    if (!conv.Run(in, left, out) || out.size() == before) {
       out.resize(before);
       out.push_back('?');
     }

@@ -216,40 +216,7 @@ TEST(HarvestPaging, EmptyFirstPage) {
   EXPECT_EQ(site.Requests().size(), 2u);
 }
 
-// Pages that are not JSON end the paging without a word; what came before stays.
-TEST(HarvestPaging, ErrorPageEndsQuietly) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> options;
-    bool loggedIn;
-    std::size_t rows;
-  } cases[] = {
-      {"an error page on page 2", {"--site-pages", "3", "--site-error-page", "2"}, true, 10},
-      {"no session", {"--site-pages", "3"}, false, 0},
-  };
-  for (const auto& c : cases) {
-    StandinSite site(c.options);
-    SegmentRun segments;
-    segments.Run(site, c.loggedIn ? site.Session() : "", kSegmentSuffix);
-    EXPECT_EQ(segments.list.Size(), c.rows) << c.what;
-    EXPECT_EQ(segments.controls.Log().back(), kSegmentEnd) << c.what;
-
-    OverdueRun overdue;
-    overdue.Run(site, c.loggedIn ? site.Session() : "", kOverdueSuffix);
-    EXPECT_EQ(overdue.set.Size(), c.rows) << c.what;
-    EXPECT_EQ(overdue.controls.Log().back(), c.rows ? kOverdueEnd : kOverdueNone) << c.what;
-    EXPECT_EQ(overdue.dir.Files().size(), c.rows ? 1u : 0u) << c.what;
-    EXPECT_EQ(site.Requests().size(), c.loggedIn ? 4u : 2u) << c.what;
-  }
-}
-
-TEST(HarvestPaging, ARefusedConnectionEndsQuietly) {
-  SegmentList list;
-  RecordingControls controls;
-  SegmentHarvestWorker(std::string("http://127.0.0.1:9") + site::kSegmentEndpoint, "",
-                       kSegmentSuffix, list, controls);
-  EXPECT_EQ(controls.Log(), std::vector<std::string>{kSegmentEnd});
-}
+// Pages that cannot be read: harvest_failure_test.cpp.
 
 // A site that never answers with an empty page is stopped by the paging guard.
 TEST(HarvestPaging, GuardStopsASiteThatNeverEnds) {

@@ -154,9 +154,16 @@ TEST_F(PageAccessTest, SelectValues) {
     const char* which;
     const char* value;
   } options[] = {
-      {"2", "320100"}, {"3", "320500"}, {"4", ""},
-      {"0", ""},       {"-1", ""},      {"南京车管所", "320100"},  // not a number: an option's text
-      {"03", ""},  // not plain decimal: a text no option has -> option 0
+      {"2", "320100"},
+      {"3", "320500"},
+      {"4", ""},
+      {"0", ""},
+      {"-1", ""},
+      {"南京车管所", "320100"},  // not a number: an option's text
+      {"03", ""},                // not plain decimal: a text no option has -> option 0
+      // The extremes of the number read: no option, and no overflow on the way.
+      {"-9223372036854775808", ""},
+      {"9223372036854775807", ""},
   };
   for (const auto& o : options) {
     EXPECT_EQ(access.GetOptionValue(glbm, Gbk(o.which)), o.value) << o.which;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -150,6 +152,69 @@ TEST(JsonDocument, HostileNestingIsRefusedNotRecursed) {
   EXPECT_EQ(doc.TypeOf(""), kJsonNothing);
   // Brackets inside strings are text, not nesting.
   EXPECT_TRUE(doc.Parse("{\"s\":\"" + std::string(10000, '[') + "\\\"\"}"));
+}
+
+// Members stay in text order; a repeated name keeps its first place and takes its last value,
+// in small objects and in large ones alike.
+TEST(JsonDocument, MemberOrderAndRepeatedNames) {
+  for (int members : {3, 40, 5000}) {
+    std::string text = "{";
+    for (int i = 0; i < members; ++i)
+      text += "\"m" + std::to_string(members - i) + "\":" + std::to_string(i) + ",";
+    text += "\"m1\":\"last\",\"end\":[1,{\"a\":2,\"a\":3}]}";
+    JsonDocument doc;
+    ASSERT_TRUE(doc.Parse(text)) << members;
+    std::vector<Text> names;
+    ASSERT_EQ(doc.MemberNames("", names), members + 1);
+    EXPECT_EQ(names.front(), "m" + std::to_string(members));
+    EXPECT_EQ(names[members - 1], "m1");
+    EXPECT_EQ(names.back(), "end");
+    EXPECT_EQ(doc.GetText("m1"), "last");
+    EXPECT_EQ(doc.GetText("m2"), std::to_string(members - 2));
+    EXPECT_EQ(doc.GetJson("end"), "[1,{\"a\":3}]");
+  }
+}
+
+// The setters keep a document within the limit as Parse does: a value that would nest it
+// deeper is refused (the document stays as it was), so copying and writing never recurse past
+// the limit whatever the calls.
+TEST(JsonDocument, SettersRefuseNestingPastTheLimit) {
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  // Each case: where, how deep a value, whether it fits.
+  struct Case {
+    const char* what;
+    const char* start;  // the document before the call
+    std::function<void(JsonDocument&, const Text&)> set;
+    int level;  // containers above the value
+  } cases[] = {
+      {"SetJson at a", "{}", [](JsonDocument& d, const Text& v) { d.SetJson("a", v); }, 1},
+      {"SetText asJson at b.a", R"({"b":{}})",
+       [](JsonDocument& d, const Text& v) { d.SetText("b.a", v, true); }, 2},
+      {"ArrayPush at a", R"({"a":[]})",
+       [](JsonDocument& d, const Text& v) { d.ArrayPush(v, "a", true); }, 2},
+      {"SetArrayElement", "[]",
+       [](JsonDocument& d, const Text& v) { d.SetArrayElement(0, v, true); }, 1},
+  };
+  for (const auto& c : cases) {
+    for (int depth : {kJsonDepthLimit - c.level, kJsonDepthLimit - c.level + 1}) {
+      JsonDocument doc;
+      ASSERT_TRUE(doc.Parse(c.start));
+      const Text before = doc.Stringify();
+      c.set(doc, nested(depth));
+      const bool fits = depth + c.level <= kJsonDepthLimit;
+      EXPECT_EQ(doc.Stringify() != before, fits) << c.what << " " << depth;
+      JsonDocument reread;
+      EXPECT_TRUE(reread.Parse(doc.Stringify())) << c.what << " " << depth;
+    }
+  }
+
+  // Nested one level per call: the calls past the limit change nothing.
+  JsonDocument doc;
+  Text path = "a";
+  for (int i = 0; i < kJsonDepthLimit + 100; ++i, path += ".a") doc.SetJson(path, "{}");
+  JsonDocument copy = doc;
+  EXPECT_TRUE(JsonDocument().Parse(copy.Stringify()));
+  EXPECT_EQ(copy.Stringify().size(), static_cast<size_t>(kJsonDepthLimit) * 6 - 4);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "text/codepage.h"
+
 namespace cheyu {
 namespace {
 
@@ -69,6 +73,26 @@ TEST(Conversions, WhatGbkCannotHoldBecomesQuestionMark) {
   EXPECT_EQ(Utf8ToGbk("\xEF\xBB\xBF"
                       "a"),
             "?a");
+}
+
+// No character vanishes: each one GBK lacks leaves a "?" (iconv writes nothing at all for the
+// tag characters U+E0000-U+E007F).
+TEST(Conversions, EveryCharacterLeavesAMark) {
+  EXPECT_EQ(Utf8ToGbk("a\U000E0001b"), "a?b");
+  EXPECT_EQ(Utf16ToGbk(u"a\U000E0001b\U000E007F"), "a?b?");
+  auto utf8 = [](char32_t c) { return codepage::Utf8Encode(std::u32string_view(&c, 1)); };
+  std::vector<char32_t> points;
+  for (char32_t c = 0x80; c < 0x10000; ++c) {
+    if (c < 0xD800 || c > 0xDFFF) points.push_back(c);
+  }
+  for (char32_t c = 0x10000; c <= 0x10FFFF; c += 0x3FF) points.push_back(c);
+  for (char32_t c = 0xE0000; c < 0xE0200; ++c) points.push_back(c);
+  for (char32_t c : points) {
+    Text gbk = Utf8ToGbk("a" + utf8(c) + "b");
+    ASSERT_GE(gbk.size(), 3u) << std::hex << static_cast<unsigned long>(c);
+    ASSERT_EQ(gbk.front(), 'a');
+    ASSERT_EQ(gbk.back(), 'b');
+  }
 }
 
 TEST(Conversions, TextEndsAtFirstNul) { EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab"); }

@@ -1,0 +1,121 @@
+// The exit status of cheyu-cli query: 0 when some number got a definite answer, 2 (and one line
+// on stderr) when the services are not configured, 3 when no number got a definite answer; the
+// printed rows stay as they are.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "query/query_harness.h"
+#include "text/encoding.h"
+
+namespace cheyu::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+  int status = -1;
+  std::string out, err;
+};
+
+CliResult RunCli(const std::string& arguments) {
+  const fs::path errFile =
+      fs::temp_directory_path() / ("cheyu_cli_status_err_" + std::to_string(::getpid()));
+  CliResult r;
+  FILE* pipe = popen(
+      (std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>" + errFile.string()).c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
+  int raw = pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream in(errFile, std::ios::binary);
+  r.err.assign(std::istreambuf_iterator<char>(in), {});
+  fs::remove(errFile);
+  return r;
+}
+
+std::size_t LineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class CliQueryStatus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(file, std::ios::binary) << Gbk("京A00000\r\n京A00001\r\n");
+    setenv("CHEYU_ACCOUNT", kAccount, 1);
+    setenv("CHEYU_ACCOUNT_SECRET", kSecret, 1);
+  }
+  void TearDown() override {
+    fs::remove(file);
+    unsetenv("CHEYU_QUERY_ENDPOINT");
+    unsetenv("CHEYU_TOKEN_ENDPOINT");
+  }
+  void Point(const std::string& query, const std::string& token) {
+    for (auto [name, value] :
+         {std::pair{"CHEYU_QUERY_ENDPOINT", query}, std::pair{"CHEYU_TOKEN_ENDPOINT", token}}) {
+      if (value.empty()) {
+        unsetenv(name);
+      } else {
+        setenv(name, value.c_str(), 1);
+      }
+    }
+  }
+  const fs::path file =
+      fs::temp_directory_path() / ("cheyu_cli_status_" + std::to_string(::getpid()) + ".txt");
+};
+
+TEST_F(CliQueryStatus, ServicesNotConfiguredAskNothing) {
+  QueryHarness h;
+  struct Case {
+    std::string query, token, names;
+  } cases[] = {
+      {"", "", "CHEYU_QUERY_ENDPOINT and CHEYU_TOKEN_ENDPOINT"},
+      {"", h.base() + "/token", "CHEYU_QUERY_ENDPOINT"},
+      {h.base() + "/query", "", "CHEYU_TOKEN_ENDPOINT"},
+  };
+  for (const auto& c : cases) {
+    Point(c.query, c.token);
+    CliResult r = RunCli("query " + file.string());
+    EXPECT_EQ(r.status, 2) << c.names;
+    EXPECT_EQ(r.out, "") << c.names;
+    EXPECT_EQ(LineCount(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(h.Report()["requests"], 0);
+  EXPECT_EQ(h.Report()["tokensIssued"], 0);
+}
+
+TEST_F(CliQueryStatus, NoDefiniteAnswerIsNoSuccess) {
+  QueryHarness h({"--query-fault-rate", "1", "--query-faults", "empty"});
+  Point(h.base() + "/query", h.base() + "/token");
+  CliResult r = RunCli("query " + file.string());
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "京A00000\tErr.失败\n京A00001\tErr.失败\n");
+  EXPECT_NE(r.err.find("no number got a definite answer"), std::string::npos) << r.err;
+}
+
+TEST_F(CliQueryStatus, OneDefiniteAnswerIsEnough) {
+  QueryHarness h({"--query-message", "系统繁忙", "--query-occupied", "京A00001"});
+  // Every query is answered with the message: no definite answer.
+  Point(h.base() + "/query", h.base() + "/token");
+  CliResult busy = RunCli("query " + file.string());
+  EXPECT_EQ(busy.status, 3);
+  EXPECT_EQ(busy.out, "京A00000\t系统繁忙\n京A00001\t系统繁忙\n");
+
+  QueryHarness normal({"--query-occupied", "京A00001"});
+  Point(normal.base() + "/query", normal.base() + "/token");
+  CliResult r = RunCli("query " + file.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "京A00000\tok\n京A00001\t已占用\n");
+}
+
+}  // namespace
+}  // namespace cheyu::test
