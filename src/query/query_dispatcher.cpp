@@ -149,6 +149,7 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
   ctx.controls->SetStartEnabled(true);
   ctx.controls->SetStopEnabled(false);
   ctx.controls->ShowMessage("查询结束！"_gbk, "温馨提示："_gbk, MessageIcon::Information);
+  ctx.controls->RunFinished();
   // Workers still at work after a stop finish and record their rows; once they are joined the
   // run's counts are final and the closing line gives them.
   threads.JoinAll();
@@ -160,7 +161,6 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
     }
     ctx.log(summary);
   }
-  ctx.controls->RunFinished();
 }
 
 }  // namespace cheyu
