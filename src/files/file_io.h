@@ -17,7 +17,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary file in the same folder, flushes it and renames it over `path`,
 // so the file holds either its old or its new content. False (and no file left behind) when any
-// step fails.
+// step fails. Temporary files that earlier writes of the same target left behind (their writer
+// ended before the rename) are removed first.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace cheyu
