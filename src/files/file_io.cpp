@@ -1,8 +1,12 @@
 #include "files/file_io.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
+#include <sys/stat.h>
 #else
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #endif
@@ -11,6 +15,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -89,17 +94,21 @@ void RemoveStaleTemporaries(const fs::path& path) {
   }
 }
 
-// A name in the target's folder that no file has yet.
-fs::path TemporaryBeside(const fs::path& path) {
-  static thread_local std::mt19937 random{std::random_device{}()};
-  const std::string start = TargetTag(path) + std::to_string(ProcessId()) + ".";
-  fs::path folder = path.parent_path();
-  for (;;) {
-    fs::path candidate =
-        folder / PathFromUtf8(start + Hex(random(), 8) + std::string(kTemporaryEnd));
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(candidate, ec)) || ec) return candidate;
-  }
+// Creates `path` as a new file: it fails when any file or link of that name exists, so
+// nothing prepared there (a link planted by someone else) is ever written through.
+std::FILE* CreateNewFile(const fs::path& path) {
+#ifdef _WIN32
+  int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* file = _fdopen(fd, "wb");
+  if (!file) _close(fd);
+#else
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) close(fd);
+#endif
+  return file;
 }
 
 }  // namespace
@@ -124,24 +133,32 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   return bytes;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+std::FILE* CreateTemporaryBeside(const std::filesystem::path& path,
+                                 std::filesystem::path& created) {
+  static thread_local std::mt19937 random{std::random_device{}()};
   RemoveStaleTemporaries(path);
-  std::filesystem::path temporary = TemporaryBeside(path);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
+  const std::string start = TargetTag(path) + std::to_string(ProcessId()) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate =
+        path.parent_path() / PathFromUtf8(start + Hex(random(), 8) + std::string(kTemporaryEnd));
+    if (std::FILE* file = CreateNewFile(candidate)) {
+      created = candidate;
+      return file;
     }
+    if (errno != EEXIST) break;
   }
+  return nullptr;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::path temporary;
+  std::FILE* out = CreateTemporaryBeside(path, temporary);
+  if (!out) return false;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  written = std::fclose(out) == 0 && written;
   std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
+  if (written) std::filesystem::rename(temporary, path, ec);
+  if (!written || ec) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     return false;
