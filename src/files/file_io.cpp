@@ -123,12 +123,17 @@ std::filesystem::path PathFromUtf8(std::string_view utf8) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes;
-  std::error_code ec;
   if (auto size = std::filesystem::file_size(path, ec); !ec) bytes.reserve(size);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;  // a read error (what is no plain file) is thrown by the stream buffer
+  }
   if (in.bad()) return std::nullopt;
   return bytes;
 }

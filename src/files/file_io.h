@@ -13,7 +13,7 @@ namespace cheyu {
 std::string PathToUtf8(const std::filesystem::path& path);
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 
-// The whole content of a file; nothing when it cannot be read.
+// The whole content of a file; nothing when it cannot be read (a folder among them).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Creates a new, empty file beside `path` under a temporary name of this program, exclusively
