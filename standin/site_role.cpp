@@ -6,6 +6,7 @@
 //   GET  /login, POST /login          the login form (user and password from the options)
 //   GET  /views/vehxhhdpub.html       the publication page (to /login without a session)
 //   GET  /views/notice.html, /views/inner.html, /views/help.html   the pages of its frames
+//   GET  /views/hostile.html          the frame of --site-hostile-frame (another origin)
 //   POST /m/mvehxh/getTfhdList        segment pages: data.list.totalCount, data.list.content
 //   POST /m/mvehxh/getDiscardList     overdue pages: data.totalCount, data.content
 //   GET  /__session                   a new session's cookie text, for tests without a browser
@@ -47,6 +48,7 @@ struct SiteOptions {
   std::string user = "demo";
   std::string password = "demo";
   std::string province = "京";
+  bool hostileFrame = false;  // the publication page holds a frame that posts junk snapshots
 };
 
 SiteOptions g_options;
@@ -194,6 +196,10 @@ void PublicationPage(const httplib::Request& req, httplib::Response& res) {
       OtherOrigin(req) +
       "/views/notice.html\" width=\"400\" height=\"120\"></iframe>"
       "<iframe id=\"help\" src=\"/views/help.html\" width=\"300\" height=\"80\"></iframe>";
+  if (g_options.hostileFrame) {
+    body += "<iframe id=\"hostile\" src=\"" + OtherOrigin(req) +
+            "/views/hostile.html\" width=\"300\" height=\"80\"></iframe>";
+  }
   res.set_content(Html("号牌号码投放公告", body), "text/html; charset=utf-8");
 }
 
@@ -338,6 +344,23 @@ void Mount(httplib::Server& server) {
                          "<input name=\"deepInput\" value=\"深层\">"),
                     "text/html; charset=utf-8");
   });
+  // A frame of another origin whose script answers every snapshot round of its parent with
+  // a tree bearing the snapshot's mark that is cyclic and holds a value JSON cannot write.
+  server.Get("/views/hostile.html", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(
+        Html("广告",
+             "<input id=\"hostileInput\" value=\"广告\"><script>"
+             "function junk(r){var t={url:location.href,round:r,frameCount:1,frames:[],"
+             "elements:[{tag:'INPUT',props:{id:'hostileInput',value:10n}}]};"
+             "t.frames.push({index:0,direct:true,document:t});t.self=t;"
+             "var m={round:r,tree:t};m.__cheyuSnapshot1='tree';parent.postMessage(m,'*');}"
+             "var last=0;window.addEventListener('message',function(e){var m=e.data;"
+             "if(m&&m.__cheyuSnapshot1==='refresh'){last=m.round;"
+             "setTimeout(function(){junk(last);},0);}});"
+             "setInterval(function(){junk(last);},20);"
+             "</script>"),
+        "text/html; charset=utf-8");
+  });
   server.Get("/views/help.html", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(Html("帮助", "<input id=\"helpInput\" value=\"帮助\">"),
                     "text/html; charset=utf-8");
@@ -384,6 +407,8 @@ void AddOptions(CLI::App& app) {
   app.add_option("--site-user", g_options.user, "Login name");
   app.add_option("--site-password", g_options.password, "Login password");
   app.add_option("--site-province", g_options.province, "Province character of overdue numbers");
+  app.add_flag("--site-hostile-frame", g_options.hostileFrame,
+               "The publication page holds a frame of another origin posting junk snapshots");
 }
 
 RoleRegistration registration{Role{"site", AddOptions, Mount}};

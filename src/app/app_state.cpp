@@ -22,6 +22,7 @@ AppState::~AppState() {
   for (auto& w : workers) {
     if (w.thread.joinable()) w.thread.join();
   }
+  ResumeHttpRequests();
 }
 
 void AppState::ReapFinishedWorkers() {

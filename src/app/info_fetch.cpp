@@ -25,7 +25,7 @@ std::vector<Text> QueryLineEntries(int count) {
   return entries;
 }
 
-void InfoFetch(AppState& state, ShellControls& controls) {
+void InfoFetch(AppState& state, ShellControls& controls, std::stop_token stop) {
   OperationLog& log = state.log();
   const Text& base = state.settings().infoServiceBase;
   // Each fetch is a plain GET of the address alone; the body is GBK as it came.
@@ -39,6 +39,7 @@ void InfoFetch(AppState& state, ShellControls& controls) {
   if (base.empty()) {
     log.WriteLog("信息服务地址未设置（CHEYU_INFO_BASE），未取得公告和查询线路"_gbk, false);
   }
+  if (stop.stop_requested()) return;  // closing: the second fetch would only hold the exit
   controls.SetQueryLineEntries(QueryLineEntries(ParseLineCount(fetch("/GetLine.php"))));
   controls.SetNoticeText(state.Release().noticeText);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The information fetch at start: the notice block in the log, the query lines in 组合框2, the
 // release notice in 透明标签_公告.
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,6 @@ int ParseLineCount(std::string_view answer);
 std::vector<Text> QueryLineEntries(int count);
 
 // Runs on InitWorker after the region fill.
-void InfoFetch(AppState& state, ShellControls& controls);
+void InfoFetch(AppState& state, ShellControls& controls, std::stop_token stop = {});
 
 }  // namespace cheyu

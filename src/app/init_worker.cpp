@@ -10,13 +10,15 @@ void RegionFill(AppState& state, ShellControls& controls) {
   state.SetSites(state.settings().sites);
 }
 
-void InitWorker(AppState& state, ShellControls& controls) {
+void InitWorker(AppState& state, ShellControls& controls, std::stop_token stop) {
   RegionFill(state, controls);
-  InfoFetch(state, controls);
+  if (stop.stop_requested()) return;
+  InfoFetch(state, controls, stop);
 }
 
 void StartInitWorker(AppState& state, ShellControls& controls) {
-  state.StartWorker([&state, &controls] { InitWorker(state, controls); });
+  state.StartWorker(
+      [&state, &controls](std::stop_token stop) { InitWorker(state, controls, stop); });
 }
 
 void MainWindowOpened(AppState& state, ShellControls& controls) {

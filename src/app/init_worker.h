@@ -1,5 +1,7 @@
 #pragma once
 // InitWorker: the one-off start-up fills of the main window, on their own thread.
+#include <stop_token>
+
 #include "app/app_state.h"
 #include "app/shell_controls.h"
 
@@ -8,8 +10,9 @@ namespace cheyu {
 // The region fill: 组合框1 gets the region rows (entry 0 current), the site table is built.
 void RegionFill(AppState& state, ShellControls& controls);
 
-// Runs the start-up fills in order on the calling thread.
-void InitWorker(AppState& state, ShellControls& controls);
+// Runs the start-up fills in order on the calling thread; once `stop` is requested (the
+// program is closing) the steps still to come are left out.
+void InitWorker(AppState& state, ShellControls& controls, std::stop_token stop = {});
 
 // Starts InitWorker on a worker of `state` and returns at once.
 void StartInitWorker(AppState& state, ShellControls& controls);

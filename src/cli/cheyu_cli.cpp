@@ -7,11 +7,12 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "candidates/candidate_generation.h"
+#include "cli/line_check.h"
 #include "cli/query_command.h"
 #include "files/file_io.h"
-#include "lists/number_file.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
 #include "text/encoding.h"
@@ -44,21 +45,33 @@ std::optional<std::string> ReadInput(const std::string& file) {
   return ReadWholeFile(std::filesystem::path(file));
 }
 
-// Segment rows, one a line: "segment<TAB>release time"; every row ticked.
-void ReadSegments(std::string_view bytes, Encoding e, SegmentList& segments) {
+// The longest segment text a row may hold: the site's segments are a few dozen bytes, and a
+// longer text could expand to more rows than memory holds.
+constexpr std::size_t kMaxSegmentBytes = 64;
+
+// Segment rows, one a line: "segment<TAB>release time"; every row ticked. False (with a message)
+// for a row whose segment text is longer than kMaxSegmentBytes.
+bool ReadSegments(std::string_view bytes, Encoding e, SegmentList& segments) {
   std::vector<SegmentRow> rows;
-  while (!bytes.empty()) {
+  for (std::size_t lineNumber = 1; !bytes.empty(); ++lineNumber) {
     std::size_t end = bytes.find('\n');
     std::string_view line = bytes.substr(0, end);
     bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
     std::size_t tab = line.find('\t');
+    std::string_view segment = line.substr(0, tab);
+    if (segment.size() > kMaxSegmentBytes) {
+      std::cerr << "cheyu-cli: line " << lineNumber << ": the segment text has " << segment.size()
+                << " bytes, more than the " << kMaxSegmentBytes << " a segment may hold\n";
+      return false;
+    }
     std::string_view released = tab == std::string_view::npos ? "" : line.substr(tab + 1);
-    rows.push_back({In(line.substr(0, tab), e), In(released, e), false});
+    rows.push_back({In(segment, e), In(released, e), false});
   }
   segments.Append(rows);
   segments.TickAll();
+  return true;
 }
 
 int Candidates(const std::string& region, const std::string& include, const std::string& exclude,
@@ -69,7 +82,7 @@ int Candidates(const std::string& region, const std::string& include, const std:
     return 1;
   }
   SegmentList segments;
-  ReadSegments(*input, e, segments);
+  if (!ReadSegments(*input, e, segments)) return 1;
   QueryList queries;
   SilentControls controls;
   // The arguments come from the terminal in UTF-8.
@@ -84,24 +97,45 @@ int Candidates(const std::string& region, const std::string& include, const std:
   return 0;
 }
 
+// Rewrites the file without repeated lines. The lines are compared whole (trimmed of spaces,
+// as an import reads them) and written back byte for byte, so the file keeps every line of the
+// user's but the repeats; a file that cannot be read back that way is refused.
 int Dedupe(const std::string& file, const std::string& output, Encoding e) {
   std::optional<Bytes> bytes = ReadWholeFile(std::filesystem::path(file));
   if (!bytes) {
     std::cerr << "cheyu-cli: cannot read " << file << "\n";
     return 1;
   }
-  QueryList list;
-  std::vector<Text> plates = ParseNumberLines(In(*bytes, e));
-  list.Append(plates, "由外部导入"_gbk, RowNumbering::ZeroBased);
-  list.RemoveDuplicates();
+  const FileEncoding encoding = e == Encoding::Utf8 ? FileEncoding::Utf8 : FileEncoding::Gbk;
+  if (std::optional<std::size_t> bad = FirstUnreadableLine(*bytes, encoding)) {
+    std::cerr << "cheyu-cli: " << file << ": line " << *bad
+              << " holds a NUL byte or bytes that are "
+              << "not " << (encoding == FileEncoding::Utf8 ? "UTF-8" : "GBK")
+              << " text; nothing written\n";
+    return 1;
+  }
+  // Lines end in CR LF; a piece after the last CR LF counts when it is not empty.
+  std::vector<std::string_view> lines;
+  std::string_view rest = *bytes;
+  for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos;) {
+    lines.push_back(TrimLine(rest.substr(0, end), encoding));
+    rest.remove_prefix(end + 2);
+  }
+  if (!rest.empty()) lines.push_back(TrimLine(rest, encoding));
+  std::unordered_set<std::string_view> seen;
   std::string out;
-  list.Visit([&](const QueryRowView& row) { out.append(Out(row.plate, e)).append("\r\n"); });
+  std::size_t kept = 0;
+  for (std::string_view line : lines) {
+    if (!seen.insert(line).second) continue;
+    out.append(line).append("\r\n");
+    ++kept;
+  }
   std::filesystem::path target(output.empty() ? file : output);
   if (!WriteFileAtomically(target, out)) {
     std::cerr << "cheyu-cli: cannot write " << target.string() << "\n";
     return 1;
   }
-  std::cerr << plates.size() << " numbers, " << list.Size() << " kept\n";
+  std::cerr << lines.size() << " numbers, " << kept << " kept\n";
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reads and atomic whole-file writes, and file names as UTF-8 text.
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,12 +13,19 @@ namespace cheyu {
 std::string PathToUtf8(const std::filesystem::path& path);
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 
-// The whole content of a file; nothing when it cannot be read.
+// The whole content of a file; nothing when it cannot be read (a folder among them).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// Creates a new, empty file beside `path` under a temporary name of this program, exclusively
+// and never through a link, so that nothing another user has prepared there gets written;
+// `created` receives its path. Leftovers of earlier writers of `path` that have ended are
+// removed first. Null when no file could be created.
+std::FILE* CreateTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& created);
 
 // Writes `bytes` to a temporary file in the same folder, flushes it and renames it over `path`,
 // so the file holds either its old or its new content. False (and no file left behind) when any
-// step fails.
+// step fails. Temporary files that earlier writes of the same target left behind (their writer
+// ended before the rename) are removed first.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace cheyu

@@ -32,12 +32,14 @@ int main(int argc, char** argv) {
   AppState state(ReadSettings(), clock, UserTimeLocale());
   TestProbe::InstallFromEnvironment();
 
-  // Start-up check 1: a single copy per session.
+  // Start-up check 1: a single copy per session. The marker is held until the process is
+  // gone, so a second copy cannot start while this one is still ending.
   InstanceMarker marker;
   if (marker.Acquire("澈屿") == InstanceMarker::State::HeldByOther) {
     ShowMessage(nullptr, Ui("请勿重复打开！"), Ui("友情提醒:"));
     return 0;
   }
+  marker.KeepToProcessEnd();
 
   // Start-up check 2: the release check (may end the process here).
   if (!RunReleaseCheck(state, marker)) return 0;

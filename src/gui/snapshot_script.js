@@ -127,6 +127,71 @@
     report();
   }
 
+  // A child's report is page data: a frame of another origin can post anything with the mark
+  // (cycles, values JSON cannot write, shared parts). Only a tree of the expected fields and
+  // plain values is copied; whatever else is dropped, so such a frame loses its own subtree
+  // at most and the page can always be read.
+  var MAX_FRAME_DEPTH = 32;
+
+  function plainValue(v) {
+    return typeof v === 'string' || typeof v === 'boolean' ||
+           (typeof v === 'number' && isFinite(v));
+  }
+
+  function plainElement(e) {
+    if (!e || typeof e !== 'object' || typeof e.tag !== 'string' || !e.props ||
+        typeof e.props !== 'object') {
+      return null;
+    }
+    var props = {};
+    var keys = Object.keys(e.props);
+    for (var i = 0; i < keys.length; i++) {
+      var v = e.props[keys[i]];
+      if (keys[i] !== '__proto__' && plainValue(v)) props[keys[i]] = v;
+    }
+    var d = { tag: e.tag, props: props };
+    if (typeof e.selectedIndex === 'number' && isFinite(e.selectedIndex)) {
+      d.selectedIndex = e.selectedIndex;
+    }
+    if (Array.isArray(e.options)) {
+      d.options = [];
+      for (var j = 0; j < e.options.length; j++) {
+        var o = e.options[j];
+        if (o && typeof o === 'object' && typeof o.text === 'string' &&
+            typeof o.value === 'string') {
+          d.options.push({ text: o.text, value: o.value });
+        }
+      }
+    }
+    return d;
+  }
+
+  // `seen` holds every object taken so far: a part met twice (a cycle) is dropped.
+  function plainTree(t, depth, seen) {
+    if (!t || typeof t !== 'object' || depth > MAX_FRAME_DEPTH || seen.has(t)) return null;
+    seen.add(t);
+    if (typeof t.url !== 'string' || typeof t.round !== 'number' ||
+        typeof t.frameCount !== 'number' || !Array.isArray(t.elements) ||
+        !Array.isArray(t.frames)) {
+      return null;
+    }
+    var out = { url: t.url, round: t.round, frameCount: t.frameCount, elements: [], frames: [] };
+    for (var i = 0; i < t.elements.length; i++) {
+      var e = plainElement(t.elements[i]);
+      if (e) out.elements.push(e);
+    }
+    for (var k = 0; k < t.frames.length; k++) {
+      var f = t.frames[k];
+      if (!f || typeof f !== 'object' || seen.has(f) || typeof f.index !== 'number') continue;
+      seen.add(f);
+      var c = { index: f.index, direct: f.direct === true };
+      var doc = plainTree(f.document, depth + 1, seen);
+      if (doc) c.document = doc;
+      out.frames.push(c);
+    }
+    return out;
+  }
+
   function childIndex(source) {
     for (var i = 0; i < window.frames.length; i++) {
       if (window.frames[i] === source) return i;
@@ -142,9 +207,12 @@
       if (typeof m.round === 'number') start(m.round);
     } else if (m[MARK] === 'tree') {
       var i = childIndex(e.source);
-      if (i < 0 || !m.tree || typeof m.tree !== 'object') return;
-      children[i] = m.tree;
-      if (m.tree.round !== round) ask(i);  // a frame loaded since the round began
+      if (i < 0) return;
+      var t = null;
+      try { t = plainTree(m.tree, 0, new Set()); } catch (err) { t = null; }
+      if (!t) return;
+      children[i] = t;
+      if (t.round !== round) ask(i);  // a frame loaded since the round began
       report();
     }
   }, true);

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QWindow>
 
 namespace cheyu {
@@ -102,6 +103,11 @@ void TestProbe::Poll() {
   } else if (verb == "click") {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (auto* b = top->findChild<QAbstractButton*>(arg)) b->click();
+    }
+  } else if (verb == "close") {
+    // As the window's close button: queued, so the command is answered before the question.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMainWindow*>(top)) QTimer::singleShot(0, top, [top] { top->close(); });
     }
   } else {
     for (auto& h : Handlers()) {

@@ -23,10 +23,15 @@ constexpr long kMaxRedirects = 20;
 
 // Raised by AbortHttpRequests; a request ends when it differs from what it was at its start.
 std::atomic<std::uint64_t> g_abortEpoch = 0;
+// Set from AbortHttpRequests until ResumeHttpRequests: every request, also one that starts
+// meanwhile, ends at once.
+std::atomic<bool> g_aborting = false;
 
 // Progress callback: a non-zero answer ends the transfer (the program is closing).
 int OnProgress(void* startEpoch, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return g_abortEpoch.load() != *static_cast<const std::uint64_t*>(startEpoch) ? 1 : 0;
+  return g_aborting.load() || g_abortEpoch.load() != *static_cast<const std::uint64_t*>(startEpoch)
+             ? 1
+             : 0;
 }
 
 std::mutex g_caMutex;
@@ -188,6 +193,7 @@ Bytes HttpRequest(const Text& url, HttpMethod method, const Text& bodyText, Cook
   const std::uint64_t startEpoch = g_abortEpoch.load();
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &startEpoch);
+  if (g_aborting.load()) return {};  // the program is closing: this one does not go out
 
   std::string caBundle = CaBundle();
   if (!caBundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caBundle.c_str());
@@ -238,6 +244,11 @@ Bytes HttpRequest(const Text& url, HttpMethod method, const Text& bodyText, Cook
   return std::move(answer.body);
 }
 
-void AbortHttpRequests() { g_abortEpoch.fetch_add(1); }
+void AbortHttpRequests() {
+  g_aborting.store(true);
+  g_abortEpoch.fetch_add(1);
+}
+
+void ResumeHttpRequests() { g_aborting.store(false); }
 
 }  // namespace cheyu

@@ -51,8 +51,9 @@ inline constexpr long kHttpConnectLimitMs = 60000;
 inline constexpr long kHttpStallLimitSeconds = 60;
 
 // Ends every request in flight at once (each fails): the program is closing. Requests started
-// later go out as usual. The process-wide state calls it when it ends, after asking its
-// workers to stop.
+// later fail at once too, until ResumeHttpRequests. The process-wide state calls it when it
+// ends, after asking its workers to stop, and resumes once they have all ended.
 void AbortHttpRequests();
+void ResumeHttpRequests();
 
 }  // namespace cheyu

@@ -18,8 +18,12 @@ class InstanceMarker {
   // Gives the marker up (the self-update does this before it starts the new copy).
   void Release();
   bool Held() const;
+  // From now on only the end of the process (or Release) gives the marker up, not this
+  // object's end: the clean-up after main still belongs to this copy.
+  void KeepToProcessEnd() { keepToProcessEnd_ = true; }
 
  private:
+  bool keepToProcessEnd_ = false;
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else

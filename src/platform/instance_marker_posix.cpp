@@ -1,7 +1,11 @@
 // Linux: an flock on a lock file in the user's runtime directory. The kernel drops the lock
-// when the holder dies, so a killed copy leaves no stale marker behind.
+// when the holder dies, so a killed copy leaves no stale marker behind. Without a runtime
+// directory the lock lives in a folder of this user under the temporary folder, which another
+// user could otherwise pre-create (and so block this program or leave it unguarded): the
+// folder is made with mode 0700, and a link or a folder of another owner is refused.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,19 +16,50 @@
 namespace cheyu {
 namespace {
 
-std::string LockPath(const std::string& name) {
+// An open descriptor of the folder that holds the lock, or -1 when there is none to trust.
+int OpenLockFolder(const std::string& name) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return std::string(runtime) + "/" + name + ".lock";
-  return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
+  if (runtime && *runtime) return open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-" + std::to_string(getuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      ((st.st_mode & 077) != 0 && fchmod(fd, 0700) != 0)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The lock file in `folder`: a plain file of this user, never reached through a link.
+int OpenLockFile(int folder, const std::string& name) {
+  int fd =
+      openat(folder, (name + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
-InstanceMarker::~InstanceMarker() { Release(); }
+InstanceMarker::~InstanceMarker() {
+  if (!keepToProcessEnd_) Release();
+}
 
 InstanceMarker::State InstanceMarker::Acquire(const std::string& name) {
   Release();
-  int fd = open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int folder = OpenLockFolder(name);
+  if (folder < 0) return State::Unavailable;
+  int fd = OpenLockFile(folder, name);
+  close(folder);
   if (fd < 0) return State::Unavailable;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;

@@ -6,7 +6,9 @@
 
 namespace cheyu {
 
-InstanceMarker::~InstanceMarker() { Release(); }
+InstanceMarker::~InstanceMarker() {
+  if (!keepToProcessEnd_) Release();
+}
 
 InstanceMarker::State InstanceMarker::Acquire(const std::string& name) {
   Release();

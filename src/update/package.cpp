@@ -40,11 +40,27 @@ bool IsUtf8(std::string_view s) {
   return true;
 }
 
+// The suffix of the file an entry is unpacked into before it is renamed into place.
+constexpr std::string_view kPartSuffix = ".part~";
+
+// True when `name` ends in kPartSuffix, in any case (folders on Windows ignore case): such an
+// entry would be deleted when the entry of the name without the suffix is unpacked.
+bool IsPartName(std::string_view name) {
+  if (name.size() < kPartSuffix.size()) return false;
+  std::string_view tail = name.substr(name.size() - kPartSuffix.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
+    if (c != kPartSuffix[i]) return false;
+  }
+  return true;
+}
+
 // The entry's name when it is safe to unpack, empty otherwise.
 std::string SafeName(std::string_view raw) {
   if (raw.empty() || raw.find('\0') != std::string_view::npos) return {};
   std::string name = IsUtf8(raw) ? std::string(raw) : GbkToUtf8(raw);
   if (name.empty() || name[0] == '/' || name.find_first_of("\\:") != std::string::npos) return {};
+  if (IsPartName(name)) return {};
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = name.find('/', start);
@@ -188,7 +204,7 @@ bool UnpackPackage(const std::string& zipPath, const std::string& directory,
     }
     fs::create_directories(target.parent_path(), ec);
     fs::path part = target;
-    part += ".part~";
+    part += std::string(kPartSuffix);
     fs::remove(part, ec);  // a link of that name goes; what it points to is never written
     zip_file_t* file = zip_fopen_index(zip.get(), e.index, 0);
     bool ok = file != nullptr;

@@ -32,6 +32,7 @@ struct PackageListing {
 // The entries of the archive, when it opens cleanly (consistency checked), stays within
 // `limits` and every entry is a plain file or folder whose name stays inside the target
 // folder: not empty, no leading "/", no "\\", ":" or NUL, no ".." component, no symlink.
+// Names ending in ".part~" (in any case) are refused: the unpack writes each file there first.
 // Names are read raw: valid UTF-8 stays, anything else is taken as GBK.
 PackageListing ListPackage(const std::string& zipPath, const ZipLimits& limits);
 

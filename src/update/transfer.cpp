@@ -3,11 +3,13 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 
+#include "files/file_io.h"
 #include "update/native_path.h"
 
 namespace cheyu {
@@ -130,7 +132,12 @@ Download::~Download() {
 }
 
 void Download::Run(std::stop_token stop) {
-  std::ofstream out(NativePath(task_.target), std::ios::binary | std::ios::trunc);
+  // The package goes into a file of its own and is renamed into place once complete: a link
+  // planted at the target's name is replaced, never written through.
+  const std::filesystem::path target = NativePath(task_.target);
+  std::filesystem::path part;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(CreateTemporaryBeside(target, part),
+                                                      &std::fclose);
   if (!out) {
     notify_(kDownloadFailed, CURLE_WRITE_ERROR);
     return;
@@ -146,15 +153,18 @@ void Download::Run(std::stop_token stop) {
       curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
       if (total > 0) notify_(kDownloadSizeKnown, total);
     }
-    out.write(data, static_cast<std::streamsize>(n));
-    if (!out) return false;
+    if (std::fwrite(data, 1, n, out.get()) != n) return false;
     received_ += static_cast<std::int64_t>(n);
     return true;
   };
   Easy easy = Setup(task_.address, task_.caBundle, t);
   CURLcode rc = easy ? curl_easy_perform(easy.get()) : CURLE_FAILED_INIT;
-  out.close();
-  if (rc == CURLE_OK && out) {
+  bool stored = std::fclose(out.release()) == 0;
+  std::error_code ec;
+  if (rc == CURLE_OK && stored) std::filesystem::rename(part, target, ec);
+  const bool placed = rc == CURLE_OK && stored && !ec;
+  if (!placed) std::filesystem::remove(part, ec);
+  if (placed) {
     notify_(kDownloadFinished, received_.load());
   } else {
     notify_(kDownloadFailed, rc == CURLE_OK ? CURLE_WRITE_ERROR : rc);

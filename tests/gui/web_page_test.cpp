@@ -139,6 +139,41 @@ TEST_F(WebPageTest, SnapshotReachesEveryFrameAfterLoggingInThroughThePage) {
   delete profile;
 }
 
+// A frame of another origin posting, with the snapshot's mark, trees that are cyclic and hold
+// values JSON cannot write: the page is still read every time, the other frames whole.
+TEST(WebPageHostileFrame, AFrameCanLoseOnlyItsOwnSubtree) {
+  test::StandinProcess hostileSite{
+      {"--role", "site", "--site-user", "u", "--site-password", "p", "--site-hostile-frame"}};
+  QTemporaryDir hostileStorage;
+  QWebEngineProfile* profile = MakeBrowserProfile(nullptr, hostileStorage.path());
+  {
+    BrowserView view(profile);
+    view.resize(900, 700);
+    view.show();
+    ASSERT_TRUE(Load(view, hostileSite.base() + site::kPublicationPage));
+    bool loggedIn = false;
+    auto c = QObject::connect(&view, &QWebEngineView::loadFinished, &view,
+                              [&](bool) { loggedIn = Path(view) == site::kPublicationPage; });
+    RunPageScript(view, QStringLiteral("document.getElementById('username').value='u';"
+                                       "document.getElementById('password').value='p';"
+                                       "document.getElementById('loginForm').submit();"));
+    ASSERT_TRUE(WaitFor([&] { return loggedIn; }));
+    QObject::disconnect(c);
+
+    for (int attach = 0; attach < 10; ++attach) {
+      SCOPED_TRACE(attach);
+      PageAccess access;
+      ASSERT_TRUE(access.Attach(view.webPage()));
+      EXPECT_EQ(access.ReadSelectValue(site::kAuthorityId), "");
+      EXPECT_EQ(access.GetElementValue("id=noticeInput"), Gbk("通知"));
+      EXPECT_EQ(access.GetElementValue("name=deepInput"), Gbk("深层"));
+      EXPECT_EQ(access.GetElementValue("id=helpInput"), Gbk("帮助"));
+      EXPECT_EQ(access.Documents().size(), 5u);  // the hostile frame keeps its own
+    }
+  }
+  delete profile;
+}
+
 }  // namespace
 }  // namespace cheyu
 

@@ -286,6 +286,7 @@ TEST(OverdueHarvest, EndedByTheProgramsCloseSavesNothing) {
   stop.request_stop();  // as the process-wide state does at exit
   AbortHttpRequests();
   worker.join();
+  ResumeHttpRequests();
   EXPECT_EQ(run.set.Size(), 4u);  // the first page only
   EXPECT_TRUE(run.dir.Files().empty());
   EXPECT_NE(run.controls.Log().back(), kOverdueEnd);

@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(HttpAbort, EndsRequestsInFlightOnly) {
+TEST(HttpAbort, EndsRequestsInFlightAndLaterOnesUntilResumed) {
   test::EchoStandin echo;
   Bytes slow = "unset";
   auto started = std::chrono::steady_clock::now();
@@ -22,7 +22,13 @@ TEST(HttpAbort, EndsRequestsInFlightOnly) {
   t.join();
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
   EXPECT_EQ(slow, "");
-  // A request started afterwards goes out as usual.
+  // One that starts while the program is still closing ends at once too: it would hold the
+  // exit for the whole stall limit otherwise.
+  started = std::chrono::steady_clock::now();
+  EXPECT_EQ(HttpRequest(echo.Plain("/slow?delay=30000")), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  // Once resumed, a request goes out as usual.
+  ResumeHttpRequests();
   EXPECT_NE(HttpRequest(echo.Plain("/after")).find("GET /after HTTP/1.1"), std::string::npos);
 }
 

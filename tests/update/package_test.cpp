@@ -32,12 +32,29 @@ TEST(Package, EntriesThatWouldLeaveTheFolderAreRefused) {
       {"backslash", {"..\\x", "x"}, false},
       {"drive", {"c:x", "x"}, false},
       {"symlink", {"link", "/etc/passwd", K::Symlink, 0777}, false},
+      {"the unpack's temporary name", {"a.part~", "x"}, false},
+      {"the unpack's temporary name, other case", {"lib/A.Part~", "x"}, false},
   };
   for (const Case& c : cases) {
     std::string zip = dir / "p.zip";
     test::WriteZip(zip, {{"cheyu", "exe"}, c.item});
     EXPECT_EQ(ListPackage(zip, {}).ok, c.accepted) << c.what;
   }
+}
+
+// What the unpack says it wrote is on disk: an entry named like the temporary file of another
+// entry would be deleted by that entry's unpacking, so such a package is refused whole.
+TEST(Package, WhatTheUnpackListsIsOnDisk) {
+  test::TempDir dir;
+  std::string zip = dir / "p.zip";
+  test::WriteZip(zip, {{"a.part~", "first"}, {"a", "second"}});
+  fs::create_directory(dir / "run");
+  std::vector<std::string> written;
+  bool ok = UnpackPackage(zip, dir / "run", {}, &written);
+  for (const std::string& name : written)
+    EXPECT_TRUE(fs::exists(fs::path(dir / "run") / name)) << name;
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(written.empty());
 }
 
 TEST(Package, CapsOnEntriesAndSize) {

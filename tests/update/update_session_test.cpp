@@ -243,5 +243,39 @@ TEST(Download, NotificationsAndLimits) {
   }
 }
 
+// A link planted at the package's name is replaced by the downloaded file; what it points to
+// keeps its content, whether the download succeeds or fails.
+TEST(Download, NeverWritesThroughALinkAtTheTarget) {
+  test::TempDir dir;
+  const std::string package(100000, 'p');
+  test::WriteFile(dir / "p.zip", package);
+  test::StandinProcess standin({"--role", "release", "--release-package", dir / "p.zip"});
+  for (const char* path : {"/nothing.zip", "/package.zip"}) {
+    SCOPED_TRACE(path);
+    test::WriteFile(dir / "victim", "keep");
+    fs::remove(dir / "out.zip");
+    fs::create_symlink(dir / "victim", dir / "out.zip");
+    Notifications n;
+    {
+      Download d({standin.base() + path, dir / "out.zip", "", {}}, [&](int kind, std::int64_t v) {
+        std::lock_guard lock(n.m);
+        n.seen.emplace_back(kind, v);
+        n.cv.notify_all();
+      });
+      std::unique_lock lock(n.m);
+      ASSERT_TRUE(n.cv.wait_for(lock, 4s, [&] { return n.Done(); }));
+    }
+    EXPECT_EQ(test::ReadFile(dir / "victim"), "keep");
+    if (n.seen.back().first == kDownloadFinished) {
+      EXPECT_FALSE(fs::is_symlink(dir / "out.zip"));
+      EXPECT_EQ(test::ReadFile(dir / "out.zip"), package);
+    } else {
+      EXPECT_TRUE(fs::is_symlink(dir / "out.zip"));
+    }
+    auto files = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
+    EXPECT_EQ(files, 3) << "a temporary file was left behind";
+  }
+}
+
 }  // namespace
 }  // namespace cheyu

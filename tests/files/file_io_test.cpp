@@ -1,0 +1,84 @@
+// Atomic writes leave no temporary file behind for ever, and take the longest file names.
+#include "files/file_io.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+
+namespace cheyu {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileIoTest : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    std::string t = (fs::temp_directory_path() / "cheyu-file-io-XXXXXX").string();
+    ASSERT_NE(mkdtemp(t.data()), nullptr);
+    dir = t;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.insert(PathToUtf8(e.path().filename()));
+    return names;
+  }
+  // A writer of `target` that the system ends in the middle of its write (the file size
+  // limit is passed), as a kill would.
+  void KilledWriter(const fs::path& target) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      struct rlimit none {
+        0, 0
+      }, small{4096, 4096};
+      setrlimit(RLIMIT_CORE, &none);
+      setrlimit(RLIMIT_FSIZE, &small);
+      signal(SIGXFSZ, SIG_DFL);
+      WriteFileAtomically(target, std::string(1 << 20, 'x'));
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not cut off";
+  }
+};
+
+TEST_F(FileIoTest, LeftoversOfAKilledWriterGoAtTheNextWriteOfTheSameTarget) {
+  ASSERT_TRUE(WriteFileAtomically(dir / "a.txt", "old"));
+  ASSERT_TRUE(WriteFileAtomically(dir / "b.txt", "old"));
+  ASSERT_TRUE(WriteFileAtomically(dir / ".a.txt.tmp1-2", "the user's own"));
+  KilledWriter(dir / "a.txt");
+  KilledWriter(dir / "b.txt");
+  ASSERT_EQ(Names().size(), 5u) << "each killed writer leaves its temporary file";
+  EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "old");
+
+  ASSERT_TRUE(WriteFileAtomically(dir / "a.txt", "new"));
+  EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "new");
+  EXPECT_EQ(Names().size(), 4u) << "a.txt's leftover is gone, b.txt's is not touched";
+  ASSERT_TRUE(WriteFileAtomically(dir / "b.txt", "new"));
+  EXPECT_EQ(Names(), (std::set<std::string>{".a.txt.tmp1-2", "a.txt", "b.txt"}));
+}
+
+TEST_F(FileIoTest, TheLongestFileNamesCanBeWritten) {
+  std::string chinese;
+  for (int i = 0; i < 85; ++i) chinese += "号";  // 255 bytes
+  for (const std::string& name : {std::string(1, 'n'), std::string(200, 'n'), std::string(240, 'n'),
+                                  std::string(255, 'n'), chinese}) {
+    SCOPED_TRACE(name.size());
+    fs::path target = dir / PathFromUtf8(name);
+    ASSERT_TRUE(WriteFileAtomically(target, "content"));
+    EXPECT_EQ(ReadWholeFile(target), "content");
+    fs::remove(target);
+    EXPECT_TRUE(Names().empty());
+  }
+}
+
+}  // namespace
+}  // namespace cheyu

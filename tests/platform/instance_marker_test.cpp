@@ -1,0 +1,115 @@
+// The single-copy marker without a runtime directory: its folder and lock file under the
+// temporary folder cannot be taken over by another user or turned into a link.
+#include "platform/instance_marker.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace cheyu {
+namespace {
+
+namespace fs = std::filesystem;
+using State = InstanceMarker::State;
+constexpr uid_t kOtherUser = 12345;
+
+struct InstanceMarkerTest : ::testing::Test {
+  fs::path tmp;
+  fs::path folder;  // where the marker's folder goes
+  void SetUp() override {
+    std::string t = (fs::temp_directory_path() / "cheyu-marker-XXXXXX").string();
+    ASSERT_NE(mkdtemp(t.data()), nullptr);
+    tmp = t;
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", t.c_str(), 1);
+    folder = tmp / ("澈屿-" + std::to_string(getuid()));
+  }
+  void TearDown() override { fs::remove_all(tmp); }
+};
+
+TEST_F(InstanceMarkerTest, OwnFolderIsMadePrivateAndGuardsOneCopy) {
+  InstanceMarker first;
+  ASSERT_EQ(first.Acquire("澈屿"), State::Acquired);
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  InstanceMarker second;
+  EXPECT_EQ(second.Acquire("澈屿"), State::HeldByOther);
+  first.Release();
+  EXPECT_EQ(second.Acquire("澈屿"), State::Acquired);
+
+  // A folder of this user left open to others is made private again.
+  second.Release();
+  fs::permissions(folder, fs::perms(0777));
+  ASSERT_EQ(second.Acquire("澈屿"), State::Acquired);
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// What another user can plant: each is refused (the copy runs unguarded rather than being
+// blocked for ever), and nothing is written through a link.
+TEST_F(InstanceMarkerTest, PlantedFoldersFilesAndLinksAreRefused) {
+  struct Case {
+    const char* what;
+    bool needsRoot;
+    void (*plant)(const fs::path& folder, const fs::path& tmp);
+  } cases[] = {
+      {"a folder of another user, its lock held", true,
+       [](const fs::path& f, const fs::path&) {
+         fs::create_directory(f);
+         fs::permissions(f, fs::perms(0777));
+         std::ofstream(f / "澈屿.lock").put('x');
+         ASSERT_EQ(chown(f.c_str(), kOtherUser, kOtherUser), 0);
+         ASSERT_EQ(chown((f / "澈屿.lock").c_str(), kOtherUser, kOtherUser), 0);
+       }},
+      {"a lock file of another user in this user's folder", true,
+       [](const fs::path& f, const fs::path&) {
+         fs::create_directory(f);
+         fs::permissions(f, fs::perms(0700));
+         std::ofstream(f / "澈屿.lock").put('x');
+         ASSERT_EQ(chown((f / "澈屿.lock").c_str(), kOtherUser, kOtherUser), 0);
+       }},
+      {"the folder is a link", false,
+       [](const fs::path& f, const fs::path& t) {
+         fs::create_directory(t / "elsewhere");
+         fs::permissions(t / "elsewhere", fs::perms(0700));
+         fs::create_directory_symlink(t / "elsewhere", f);
+       }},
+      {"the lock file is a link", false,
+       [](const fs::path& f, const fs::path& t) {
+         fs::create_directory(f);
+         fs::permissions(f, fs::perms(0700));
+         fs::create_symlink(t / "victim", f / "澈屿.lock");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && geteuid() != 0) continue;  // chown to another user needs root
+    fs::remove_all(folder);
+    fs::remove_all(tmp / "elsewhere");
+    c.plant(folder, tmp);
+    // The planter holds a lock on whatever lock file it left.
+    int planted = open((folder / "澈屿.lock").c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (planted >= 0) {
+      ASSERT_EQ(flock(planted, LOCK_EX | LOCK_NB), 0);
+    }
+
+    InstanceMarker marker;
+    EXPECT_EQ(marker.Acquire("澈屿"), State::Unavailable);
+    EXPECT_FALSE(marker.Held());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "victim")));
+    EXPECT_FALSE(fs::exists(tmp / "elsewhere" / "澈屿.lock"));
+    if (planted >= 0) close(planted);
+  }
+}
+
+}  // namespace
+}  // namespace cheyu
