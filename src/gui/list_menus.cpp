@@ -81,6 +81,10 @@ void ListMenus::Filter() {
   FilterInputs inputs{ToText(window_.includeEdit()->text()), ToText(window_.excludeEdit()->text()),
                       region->currentIndex() < 0 ? Text() : ToText(region->currentText())};
   AppState& state = window_.state();
+  if (auto* rules = window_.findChild<QLineEdit*>(Ui("编辑框_号码规律"))) {
+    inputs.patternText = ToText(rules->text());
+  }
+  inputs.log = [&state](const Text& line) { state.log().WriteLog(line); };
   OnFilterClicked(inputs, state.segments(), state.queries(), *controls_,
                   [&state, keep = controls_](std::function<void()> work) {
                     state.StartWorker([work = std::move(work), keep] { work(); });
