@@ -1,5 +1,7 @@
 #include "candidates/candidate_generation.h"
 
+#include <algorithm>
+
 #include "text/encoding.h"
 #include "text/gbk_text.h"
 
@@ -90,13 +92,20 @@ void ExpandSegment(std::string_view segmentText, std::string_view prefix,
   for (std::size_t offset : digitOffsets) digits.push_back(pattern[offset]);
   Text plate = Text(prefix).append(pattern);
   const std::size_t partStart = prefix.size() + CharLength(pattern, 0);
+  // Digits are single bytes: a template of single bytes gives parts of single bytes only.
+  const bool singleBytes = std::all_of(
+      pattern.begin() + static_cast<std::ptrdiff_t>(CharLength(pattern, 0)), pattern.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
   for (int k = 0; k < kValuesPerSegment; ++k) {
     if (k > 0 && !Increment(digits)) break;
     if (!PassesDigitFilter(digits, include, exclude)) continue;
     for (std::size_t i = 0; i < digitOffsets.size(); ++i) {
       plate[prefix.size() + digitOffsets[i]] = digits[i];
     }
-    if (!rules.Empty() && !rules.Matches(std::string_view(plate).substr(partStart))) continue;
+    if (!rules.Empty()) {
+      std::string_view part = std::string_view(plate).substr(partStart);
+      if (!(singleBytes ? rules.MatchesSingleBytes(part) : rules.Matches(part))) continue;
+    }
     plates.push_back(plate);
   }
 }

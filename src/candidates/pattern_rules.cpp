@@ -127,6 +127,17 @@ std::optional<PatternRules> PatternRules::Parse(std::string_view text, Text* err
                     "位，号牌字母后只有5位（新能源6位）"_gbk);
       }
     }
+    for (std::size_t i = 0; i < rule.positions.size(); ++i) {
+      const Position& pos = rule.positions[i];
+      rule.what[i] = pos.what == Position::What::Any       ? 0
+                     : pos.what == Position::What::Literal ? 1
+                                                           : 2;
+      if (pos.value.size() == 1) rule.value[i] = pos.value[0];
+      if (pos.what == Position::What::Literal && pos.value.size() != 1) {
+        rule.singleByteMatchable = false;
+      }
+    }
+    for (char d : rule.digits) rule.digitMask |= static_cast<std::uint16_t>(1u << (d - '0'));
     rules.rules_.push_back(std::move(rule));
   }
   return rules;
@@ -166,22 +177,77 @@ bool PatternRules::MatchPositions(const Rule& rule, std::string_view part) {
   return true;
 }
 
-bool PatternRules::Matches(std::string_view part) const {
+bool PatternRules::MatchSingleBytes(const Rule& rule, std::string_view part) {
+  const std::size_t n = rule.positions.size();
+  if (n > part.size() || !rule.singleByteMatchable) return false;
+  const char* p = part.data() + (part.size() - n);
+  char bound[kLongestPart] = {};
+  unsigned used = 0;  // bit d: digit d is bound to a letter
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = p[i];
+    switch (rule.what[i]) {
+      case 0:
+        break;
+      case 1:
+        if (c != rule.value[i]) return false;
+        break;
+      default: {
+        if (!IsDigit(c)) return false;
+        char& b = bound[static_cast<unsigned char>(rule.value[i])];
+        if (b == 0) {
+          const unsigned bit = 1u << (c - '0');
+          if (used & bit) return false;  // different letters stand for different digits
+          used |= bit;
+          b = c;
+        } else if (b != c) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool PatternRules::MatchesSingleBytes(std::string_view part) const {
   if (rules_.empty()) return true;
   for (const Rule& rule : rules_) {
     switch (rule.kind) {
       case Kind::Positions:
-        if (MatchPositions(rule, part)) return true;
+        if (MatchSingleBytes(rule, part)) return true;
         break;
+      case Kind::Without: {
+        bool found = false;
+        for (char c : part) found = found || (IsDigit(c) && (rule.digitMask >> (c - '0') & 1u));
+        if (!found) return true;
+        break;
+      }
+      default:
+        if (Matches(part, rule)) return true;
+    }
+  }
+  return false;
+}
+
+bool PatternRules::Matches(std::string_view part) const {
+  if (rules_.empty()) return true;
+  for (const Rule& rule : rules_) {
+    if (rule.kind == Kind::Positions ? MatchPositions(rule, part) : Matches(part, rule)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PatternRules::Matches(std::string_view part, const Rule& rule) {
+  {
+    switch (rule.kind) {
+      case Kind::Positions:
+        return MatchPositions(rule, part);
       case Kind::EndsWith:
-        if (part.size() >= rule.digits.size() &&
-            part.substr(part.size() - rule.digits.size()) == rule.digits) {
-          return true;
-        }
-        break;
+        return part.size() >= rule.digits.size() &&
+               part.substr(part.size() - rule.digits.size()) == rule.digits;
       case Kind::Without:
-        if (part.find_first_of(rule.digits) == std::string_view::npos) return true;
-        break;
+        return part.find_first_of(rule.digits) == std::string_view::npos;
       case Kind::Run:
       case Kind::Same: {
         // Digits only count when they are characters of their own (bytes below 0x81 are).
@@ -195,7 +261,7 @@ bool PatternRules::Matches(std::string_view part) const {
           if (rule.kind == Kind::Run && (up >= 3 || down >= 3)) return true;
           if (rule.kind == Kind::Same && same >= 3) return true;
         }
-        break;
+        return false;
       }
     }
   }

@@ -32,6 +32,9 @@ class PatternRules {
   bool Empty() const { return rules_.empty(); }
   // True when `part` (GBK) matches at least one rule, or when there is none.
   bool Matches(std::string_view part) const;
+  // The same for a part of single-byte characters only (what a segment of letters and digits
+  // gives): no cutting into characters, for the million candidates of a filter.
+  bool MatchesSingleBytes(std::string_view part) const;
 
  private:
   enum class Kind : std::uint8_t { Positions, EndsWith, Run, Same, Without };
@@ -44,9 +47,17 @@ class PatternRules {
     Kind kind;
     std::vector<Position> positions;  // Positions
     Text digits;                      // EndsWith, Without
+    // Positions on single bytes: per position 0 any, 1 literal, 2 digit variable; the literal
+    // byte or the variable; a literal of two bytes can never match there.
+    std::uint8_t what[kLongestPart] = {};
+    char value[kLongestPart] = {};
+    bool singleByteMatchable = true;
+    std::uint16_t digitMask = 0;  // Without: bit d for digit d
   };
 
   static bool MatchPositions(const Rule& rule, std::string_view part);
+  static bool MatchSingleBytes(const Rule& rule, std::string_view part);
+  static bool Matches(std::string_view part, const Rule& rule);
 
   std::vector<Rule> rules_;
 };

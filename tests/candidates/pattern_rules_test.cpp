@@ -21,7 +21,12 @@ TEST_P(PatternRulesTest, MatchesThePartAfterTheCityLetter) {
   Text error;
   std::optional<PatternRules> rules = PatternRules::Parse(Gbk(c.rules), &error);
   ASSERT_TRUE(rules) << GbkToUtf8(error);
-  EXPECT_EQ(rules->Matches(c.part), c.matches) << c.rules << " on " << c.part;
+  const Text part = Gbk(c.part);
+  EXPECT_EQ(rules->Matches(part), c.matches) << c.rules << " on " << c.part;
+  // The filter's path for parts of single bytes decides the same.
+  if (part == c.part) {
+    EXPECT_EQ(rules->MatchesSingleBytes(part), c.matches) << c.rules << " on " << c.part;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"XXXG8", "123G8", true}, RuleCase{"XXXG8", "12308", false},
         RuleCase{"XXX\"A\"8", "123A8", true}, RuleCase{"XXX“A”8", "123A8", true},
         RuleCase{"XXX\"A\"8", "12318", false}, RuleCase{"\"X\"", "1234X", true},
-        RuleCase{"\"X\"", "12345", false}, RuleCase{"尾号8", "12348", true},
+        RuleCase{"\"X\"", "12345", false}, RuleCase{"XX“学”", "123学", true},
+        RuleCase{"XX“学”", "12学3", false}, RuleCase{"XAA", "12学3", false},
+        RuleCase{"XAA", "1学33", true}, RuleCase{"尾号8", "12348", true},
         RuleCase{"尾号8", "12384", false}, RuleCase{"尾号68", "12368", true},
         RuleCase{"顺子", "91234", true}, RuleCase{"顺子", "98761", true},
         RuleCase{"顺子", "12Z34", false}, RuleCase{"顺子", "13579", false},
