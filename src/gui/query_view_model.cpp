@@ -42,7 +42,11 @@ void QueryViewModel::SetChoice(const ViewChoice& choice) {
 void QueryViewModel::SourceReset() {
   refresh_.stop();
   // The rows may all be others now (删除选中, 去除重复, 全部删除): the plate order is made again.
-  if (!Identity()) view_.Build(list_, choice_, false);
+  if (Identity()) {
+    view_ = QueryView();  // a later sort must not reuse the order of rows that are gone
+  } else {
+    view_.Build(list_, choice_, false);
+  }
   resetting_ = false;
   endResetModel();
 }

@@ -40,15 +40,16 @@ std::vector<std::uint32_t> CountingSort(const std::vector<std::uint32_t>& order,
 
 }  // namespace
 
-QueryView::Snapshot QueryView::Take(const QueryList& list) const {
+QueryView::Snapshot QueryView::Take(const QueryList& list, ViewOrder order) const {
   Snapshot s;
   std::size_t n = list.Size();
-  s.ids.reserve(n);
-  s.column2Keys.reserve(n);
+  const bool ids = order == ViewOrder::Id, column2 = order == ViewOrder::Column2;
+  if (ids) s.ids.reserve(n);
+  if (column2) s.column2Keys.reserve(n);
   s.kinds.reserve(n);
   list.Visit([&](const QueryRowView& row) {
-    s.ids.push_back(row.id);
-    s.column2Keys.push_back(row.column2Key);
+    if (ids) s.ids.push_back(row.id);
+    if (column2) s.column2Keys.push_back(row.column2Key);
     s.kinds.push_back(ClassifyRow(row));
   });
   return s;
@@ -88,16 +89,16 @@ void QueryView::SortPlates(const QueryList& list, bool rowsKept) {
 }
 
 void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rowsKept) {
-  Snapshot s = Take(list);
-  const std::size_t n = s.ids.size();
+  Snapshot s = Take(list, choice.order);
+  const std::size_t n = s.kinds.size();
   if (rowsKept && plateKeys_.size() > n) rowsKept = false;
 
   std::vector<std::uint32_t> order;
   if (choice.order == ViewOrder::Plate) {
-    SortPlates(list, rowsKept);
+    if (!rowsKept || plateKeys_.size() != n) SortPlates(list, rowsKept);
     if (plateKeys_.size() != n) {  // rows changed between the two passes: start over
       SortPlates(list, false);
-      s = Take(list);
+      s = Take(list, choice.order);
     }
     order.resize(plateKeys_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = plateKeys_[i].row;

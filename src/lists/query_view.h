@@ -51,11 +51,11 @@ class QueryView {
 
  private:
   struct Snapshot {
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> column2Keys;
+    std::vector<std::uint32_t> ids;          // ordered by Id only
+    std::vector<std::uint32_t> column2Keys;  // ordered by column 2 only
     std::vector<ResultKind> kinds;
   };
-  Snapshot Take(const QueryList& list) const;
+  Snapshot Take(const QueryList& list, ViewOrder order) const;
   void SortPlates(const QueryList& list, bool rowsKept);
 
   std::vector<std::uint32_t> rows_;     // view row to real row

@@ -100,6 +100,20 @@ TEST_F(ResultsPanelTest, TicksThroughAFilteredSortedViewReachTheRealRows) {
   EXPECT_EQ(ShownPlates(), (QStringList{"C5", "C6", "C1", "C4", "C2"}));
 }
 
+// A plate order made before the rows were replaced is not shown again for the new rows.
+TEST_F(ResultsPanelTest, SortAfterRowsWereReplacedUsesTheNewRows) {
+  FillRows();
+  Find<QComboBox>("组合框_排序")->setCurrentIndex(2);  // 号牌
+  EXPECT_EQ(ShownPlates(), (QStringList{"C1", "C2", "C3", "C4", "C5", "C6", "C7"}));
+  Find<QComboBox>("组合框_排序")->setCurrentIndex(0);
+  Trigger("全部删除");
+  state.queries().Append(std::vector<Text>{"D9", "D1", "D5", "D3", "D2", "D8", "D7"}, "d",
+                         RowNumbering::OneBased);
+  menus().queryModel()->Sync();
+  Find<QComboBox>("组合框_排序")->setCurrentIndex(2);
+  EXPECT_EQ(ShownPlates(), (QStringList{"D1", "D2", "D3", "D5", "D7", "D8", "D9"}));
+}
+
 // Rows answered while a filtered view is shown move into it without a reset of the view.
 TEST_F(ResultsPanelTest, FilteredViewFollowsAnsweredRows) {
   FillRows();
