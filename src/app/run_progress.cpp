@@ -29,7 +29,8 @@ RunSnapshot ReadCurrentRun(QueryState& state, const void** run) {
   if (run) *run = state.current.get();
   if (!state.current) return {};
   const QueryRun& r = *state.current;
-  return {true, r.running || r.active > 0, r.total, r.remaining};
+  // A run that has answered every row stays marked running: it is over all the same.
+  return {true, (r.running && r.remaining > 0) || r.active > 0, r.total, r.remaining};
 }
 
 int ProgressPercent(const RunSnapshot& run) {
