@@ -1,8 +1,14 @@
 #include "app/clock.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace cheyu {
+
+double Clock::SteadySeconds() const {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 LocalDateTime SystemClock::Now() const {
   std::time_t now = std::time(nullptr);

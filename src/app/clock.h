@@ -17,6 +17,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalDateTime Now() const = 0;
+  // Seconds from a fixed point that never goes back (the elapsed time and rate of a run).
+  virtual double SteadySeconds() const;
 };
 
 // The platform's local time.

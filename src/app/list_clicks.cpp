@@ -5,8 +5,9 @@
 
 namespace cheyu {
 
-void FilterClick(AppState& state, const FilterInputs& inputs,
+void FilterClick(AppState& state, FilterInputs inputs,
                  const std::shared_ptr<FilterControls>& controls) {
+  if (!inputs.log) inputs.log = [&state](const Text& line) { state.log().WriteLog(line); };
   OnFilterClicked(inputs, state.segments(), state.queries(), *controls,
                   [&state, keep = controls](std::function<void()> work) {
                     state.StartWorker([work = std::move(work), keep] { work(); });

@@ -15,7 +15,7 @@ namespace cheyu {
 
 // 超级按钮_筛选号牌 with the texts the click read: the filter runs on a worker. The controls are
 // shared with the worker, which may outlive the window.
-void FilterClick(AppState& state, const FilterInputs& inputs,
+void FilterClick(AppState& state, FilterInputs inputs,
                  const std::shared_ptr<FilterControls>& controls);
 
 // "导入号码[一行一个]" with the chosen file: read into 超级列表框3 on a worker.

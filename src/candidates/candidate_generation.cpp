@@ -1,5 +1,7 @@
 #include "candidates/candidate_generation.h"
 
+#include <algorithm>
+
 #include "text/encoding.h"
 #include "text/gbk_text.h"
 
@@ -36,14 +38,19 @@ bool PassesDigitFilter(std::string_view digits, const std::vector<Text>& include
 }  // namespace
 
 std::vector<Text> SplitDigitGroups(std::string_view text) {
+  static const Text kWideComma = "，"_gbk;
   std::vector<Text> pieces;
-  if (text.empty()) return pieces;
   std::size_t start = 0;
-  for (std::size_t comma; (comma = text.find(',', start)) != std::string_view::npos;
-       start = comma + 1) {
-    pieces.emplace_back(text.substr(start, comma - start));
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t len = CharLength(text, pos);
+    std::string_view ch = text.substr(pos, len);
+    pos += len;
+    if (ch == "," || ch == kWideComma) {
+      pieces.emplace_back(TrimSpaces(text.substr(start, pos - len - start)));
+      start = pos;
+    }
   }
-  if (start < text.size()) pieces.emplace_back(text.substr(start));
+  if (start < text.size()) pieces.emplace_back(TrimSpaces(text.substr(start)));
   return pieces;
 }
 
@@ -62,6 +69,13 @@ std::string_view SegmentTemplate(std::string_view segmentText) {
 void ExpandSegment(std::string_view segmentText, std::string_view prefix,
                    const std::vector<Text>& include, const std::vector<Text>& exclude,
                    std::vector<Text>& plates) {
+  static const PatternRules kNoRules;
+  ExpandSegment(segmentText, prefix, include, exclude, kNoRules, plates);
+}
+
+void ExpandSegment(std::string_view segmentText, std::string_view prefix,
+                   const std::vector<Text>& include, const std::vector<Text>& exclude,
+                   const PatternRules& rules, std::vector<Text>& plates) {
   std::string_view pattern = SegmentTemplate(segmentText);
   std::size_t characters = 0;
   std::vector<std::size_t> digitOffsets;
@@ -77,11 +91,20 @@ void ExpandSegment(std::string_view segmentText, std::string_view prefix,
   Text digits;
   for (std::size_t offset : digitOffsets) digits.push_back(pattern[offset]);
   Text plate = Text(prefix).append(pattern);
+  const std::size_t partStart = prefix.size() + CharLength(pattern, 0);
+  // Digits are single bytes: a template of single bytes gives parts of single bytes only.
+  const bool singleBytes = std::all_of(
+      pattern.begin() + static_cast<std::ptrdiff_t>(CharLength(pattern, 0)), pattern.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
   for (int k = 0; k < kValuesPerSegment; ++k) {
     if (k > 0 && !Increment(digits)) break;
     if (!PassesDigitFilter(digits, include, exclude)) continue;
     for (std::size_t i = 0; i < digitOffsets.size(); ++i) {
       plate[prefix.size() + digitOffsets[i]] = digits[i];
+    }
+    if (!rules.Empty()) {
+      std::string_view part = std::string_view(plate).substr(partStart);
+      if (!(singleBytes ? rules.MatchesSingleBytes(part) : rules.Matches(part))) continue;
     }
     plates.push_back(plate);
   }
@@ -92,6 +115,9 @@ void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, Query
   std::vector<Text> include = SplitDigitGroups(inputs.includeText);
   std::vector<Text> exclude = SplitDigitGroups(inputs.excludeText);
   Text prefix = RegionPrefix(inputs.regionEntry);
+  std::optional<PatternRules> rules = PatternRules::Parse(inputs.patternText, nullptr);
+  if (!rules) rules.emplace();
+  std::size_t added = 0;
   std::vector<Text> plates;
   // The list may grow while the harvest still appends: read row by row.
   for (std::size_t r = 0;; ++r) {
@@ -99,9 +125,11 @@ void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, Query
     if (!row) break;
     if (!row->checked) continue;
     plates.clear();
-    ExpandSegment(row->segment, prefix, include, exclude, plates);
+    ExpandSegment(row->segment, prefix, include, exclude, *rules, plates);
     queries.Append(plates, row->releaseTime, RowNumbering::OneBased);
+    added += plates.size();
   }
+  if (inputs.log) inputs.log("筛选完毕，新增"_gbk + std::to_string(added) + "个待查号牌"_gbk);
   controls.SetFilterRunning(false);
   controls.ShowQueryList();
   controls.ShowMessage("筛选完毕！"_gbk, "温馨提示："_gbk, MessageIcon::Information);
@@ -109,6 +137,11 @@ void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, Query
 
 void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
                      FilterControls& controls, const WorkerStarter& startWorker) {
+  Text error;
+  if (!PatternRules::Parse(inputs.patternText, &error)) {
+    controls.ShowMessage(error, "温馨提示："_gbk, MessageIcon::Information);
+    return;
+  }
   controls.SetFilterRunning(true);
   startWorker([inputs, &segments, &queries, &controls] {
     FilterWorker(inputs, segments, queries, controls);

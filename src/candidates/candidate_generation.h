@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "candidates/filter_controls.h"
+#include "candidates/pattern_rules.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
 #include "text/text.h"
 
 namespace cheyu {
 
-// The digit groups of 编辑框1 / 编辑框2: the text cut at every ",", pieces untrimmed; a "," at
-// the very end gives no piece, an empty text no list.
+// The digit groups of 编辑框1 / 编辑框2: the text cut at every "," and every "，" (what a Chinese
+// input method types), each piece trimmed of spaces; a separator at the very end gives no piece,
+// an empty text no list.
 std::vector<Text> SplitDigitGroups(std::string_view text);
 
 // The province character of a region entry such as "北京-京A": the first two bytes after its
@@ -30,6 +32,11 @@ std::string_view SegmentTemplate(std::string_view segmentText);
 void ExpandSegment(std::string_view segmentText, std::string_view prefix,
                    const std::vector<Text>& include, const std::vector<Text>& exclude,
                    std::vector<Text>& plates);
+// The same, each passing value then also tested by `rules` on the template's characters after
+// its first one (the city letter).
+void ExpandSegment(std::string_view segmentText, std::string_view prefix,
+                   const std::vector<Text>& include, const std::vector<Text>& exclude,
+                   const PatternRules& rules, std::vector<Text>& plates);
 
 // The texts the click reads on the UI thread: 编辑框1, 编辑框2 and the current entry of 组合框1
 // (empty when none is chosen).
@@ -37,16 +44,21 @@ struct FilterInputs {
   Text includeText;
   Text excludeText;
   Text regionEntry;
+  Text patternText = {};  // 号码规律; empty: no rule
+  // A time-stamped line of the operation log; may be empty.
+  std::function<void(const Text&)> log = {};
 };
 
 // FilterWorker: the ticked segment rows, in list order, into query-list rows ("Id" 1-based,
-// column 2 the release time); then the filter is over, the query list shown and "筛选完毕！"
-// reported.
+// column 2 the release time); then the number of rows added goes to the log, the filter is over,
+// the query list shown and "筛选完毕！" reported. Rules that cannot be read filter nothing: the
+// click refuses them first.
 void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
                   FilterControls& controls);
 
 // Click on 超级按钮_筛选号牌: the filter is running, and the click hands FilterWorker to
-// `startWorker`, which runs it on a new thread and returns at once.
+// `startWorker`, which runs it on a new thread and returns at once. 号码规律 that cannot be read
+// is refused with its reason in an information box, and nothing is filtered.
 using WorkerStarter = std::function<void(std::function<void()>)>;
 void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
                      FilterControls& controls, const WorkerStarter& startWorker);

@@ -50,7 +50,8 @@ std::optional<std::string> ReadInput(const std::string& file) {
 constexpr std::size_t kMaxSegmentBytes = 64;
 
 // Segment rows, one a line: "segment<TAB>release time"; every row ticked. False (with a message)
-// for a row whose segment text is longer than kMaxSegmentBytes.
+// for a row whose segment text is longer than kMaxSegmentBytes. A line that is not
+// "segment<TAB>time" is still read as the filter would, and named on stderr.
 bool ReadSegments(std::string_view bytes, Encoding e, SegmentList& segments) {
   std::vector<SegmentRow> rows;
   for (std::size_t lineNumber = 1; !bytes.empty(); ++lineNumber) {
@@ -66,6 +67,11 @@ bool ReadSegments(std::string_view bytes, Encoding e, SegmentList& segments) {
                 << " bytes, more than the " << kMaxSegmentBytes << " a segment may hold\n";
       return false;
     }
+    if (tab == std::string_view::npos) {
+      std::cerr << "cheyu-cli: line " << lineNumber << ": not \"segment<TAB>time\"\n";
+    } else if (segment.find(" ~") == std::string_view::npos) {
+      std::cerr << "cheyu-cli: line " << lineNumber << ": segment without \" ~\", no candidates\n";
+    }
     std::string_view released = tab == std::string_view::npos ? "" : line.substr(tab + 1);
     rows.push_back({In(segment, e), In(released, e), false});
   }
@@ -75,7 +81,15 @@ bool ReadSegments(std::string_view bytes, Encoding e, SegmentList& segments) {
 }
 
 int Candidates(const std::string& region, const std::string& include, const std::string& exclude,
-               const std::string& file, Encoding e) {
+               const std::string& pattern, const std::string& file, Encoding e) {
+  Text patternError;
+  if (!PatternRules::Parse(Utf8ToGbk(pattern), &patternError)) {
+    std::cerr << "cheyu-cli: " << GbkToUtf8(patternError) << "\n";
+    return 2;
+  }
+  if (!region.empty() && region.find('-') == std::string::npos) {
+    std::cerr << "cheyu-cli: region \"" << region << "\" has no \"-\": plates get no prefix\n";
+  }
   std::optional<std::string> input = ReadInput(file);
   if (!input) {
     std::cerr << "cheyu-cli: cannot read " << file << "\n";
@@ -86,8 +100,8 @@ int Candidates(const std::string& region, const std::string& include, const std:
   QueryList queries;
   SilentControls controls;
   // The arguments come from the terminal in UTF-8.
-  FilterWorker({Utf8ToGbk(include), Utf8ToGbk(exclude), Utf8ToGbk(region)}, segments, queries,
-               controls);
+  FilterWorker({Utf8ToGbk(include), Utf8ToGbk(exclude), Utf8ToGbk(region), Utf8ToGbk(pattern)},
+               segments, queries, controls);
   std::string out;
   queries.Visit([&](const QueryRowView& row) {
     out.append(std::to_string(row.id)).append("\t").append(Out(row.plate, e));
@@ -149,13 +163,16 @@ int main(int argc, char** argv) {
   std::map<std::string, Encoding> encodings{{"utf8", Encoding::Utf8}, {"gbk", Encoding::Gbk}};
 
   Encoding candidatesEncoding = Encoding::Utf8;
-  std::string region, include = "8,68,69", exclude = "4,37", segmentFile;
+  std::string region, include = "8,68,69", exclude = "4,37", pattern, segmentFile;
   CLI::App* candidates = app.add_subcommand("candidates",
                                             "expand segment rows (segment<TAB>release time) into "
                                             "the rows the query list would hold");
   candidates->add_option("--region", region, "region entry, e.g. 北京-京A");
   candidates->add_option("--include", include, "wanted digit groups")->capture_default_str();
   candidates->add_option("--exclude", exclude, "unwanted digit groups")->capture_default_str();
+  candidates->add_option(
+      "--pattern", pattern,
+      "号码规律 rules, e.g. XXAAB,尾号8,顺子,豹子,不含4 (\"A\" for a literal A)");
   candidates->add_option("--encoding", candidatesEncoding, "input and output: utf8 or gbk")
       ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case));
   candidates->add_option("FILE", segmentFile, "segment rows; standard input when left out");
@@ -174,7 +191,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (*query) return runQuery();
   if (*candidates) {
-    return cheyu::Candidates(region, include, exclude, segmentFile, candidatesEncoding);
+    return cheyu::Candidates(region, include, exclude, pattern, segmentFile, candidatesEncoding);
   }
   return cheyu::Dedupe(numberFile, output, dedupeEncoding);
 }

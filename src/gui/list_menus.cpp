@@ -92,6 +92,9 @@ void ListMenus::Filter() {
   QComboBox* region = window_.regionCombo();
   FilterInputs inputs{ToText(window_.includeEdit()->text()), ToText(window_.excludeEdit()->text()),
                       region->currentIndex() < 0 ? Text() : ToText(region->currentText())};
+  if (auto* rules = window_.findChild<QLineEdit*>(Ui("编辑框_号码规律"))) {
+    inputs.patternText = ToText(rules->text());
+  }
   FilterClick(window_.state(), inputs, controls_);
 }
 

@@ -31,6 +31,7 @@
 #include "gui/qt_shell_controls.h"
 #include "gui/qt_text.h"
 #include "gui/query_panel.h"
+#include "gui/results_panel.h"
 #include "platform/working_set.h"
 
 namespace cheyu {
@@ -116,6 +117,7 @@ MainWindow::MainWindow(AppState& state, QtShellControls& controls, QWidget* pare
   new ListMenus(*this);     // the lists' models, menu commands and the filter button
   new HarvestPanel(*this);  // 按钮3 and 按钮2
   new QueryPanel(*this);    // 超级按钮_开始查询 and 超级按钮_停止查询
+  new ResultsPanel(*this);  // counts, progress, view of 超级列表框3, CSV export, 号码规律
   InstallHarvestProbe(*this);
 
   // Any click on the tab strip hides the notice panel; nothing shows it again.

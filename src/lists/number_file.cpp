@@ -11,18 +11,28 @@ std::vector<Text> ParseNumberLines(std::string_view bytes) {
   if (auto nul = bytes.find('\0'); nul != std::string_view::npos) bytes = bytes.substr(0, nul);
   std::vector<Text> lines;
   std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string_view::npos;
-       start = end + 2) {
-    lines.emplace_back(TrimSpaces(bytes.substr(start, end - start)));
+  for (std::size_t end; (end = bytes.find('\n', start)) != std::string_view::npos;
+       start = end + 1) {
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(TrimSpaces(line));
   }
   if (start < bytes.size()) lines.emplace_back(TrimSpaces(bytes.substr(start)));
   return lines;
 }
 
+std::vector<Text> ParseNumberBytes(std::string_view bytes) {
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+    return ParseNumberLines(Utf8ToGbk(bytes.substr(kUtf8Mark.size())));
+  }
+  return ParseNumberLines(bytes);
+}
+
 bool ImportNumberFile(const std::filesystem::path& path, QueryList& list) {
   std::optional<Bytes> bytes = ReadWholeFile(path);
   if (!bytes) return false;
-  std::vector<Text> plates = ParseNumberLines(*bytes);
+  std::vector<Text> plates = ParseNumberBytes(*bytes);
   list.Append(plates, "由外部导入"_gbk, RowNumbering::ZeroBased);
   return true;
 }

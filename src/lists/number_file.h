@@ -1,5 +1,6 @@
 #pragma once
-// Number files: GBK text, one plate a line, every line ended by CR LF. Import appends rows to the
+// Number files: GBK text (or UTF-8 behind a byte-order mark, on import), one plate a line, every
+// line ended by CR LF (a lone LF is read as a line end too). Import appends rows to the
 // query list; the exports write a selection of its plates.
 #include <filesystem>
 #include <optional>
@@ -13,10 +14,14 @@
 
 namespace cheyu {
 
-// The plates of a number file's bytes: the text up to the first NUL cut at every CR LF (a piece
-// after the last CR LF counts only when it is not empty), each trimmed of ASCII and full-width
-// spaces.
+// The plates of a number file's bytes: the text up to the first NUL cut at every line end, CR LF
+// or a lone LF (a piece after the last line end counts only when it is not empty), each trimmed
+// of ASCII and full-width spaces.
 std::vector<Text> ParseNumberLines(std::string_view bytes);
+
+// The same for a file as it lies on disk: one that starts with a UTF-8 byte-order mark is UTF-8
+// and turned into GBK; every other file is GBK.
+std::vector<Text> ParseNumberBytes(std::string_view bytes);
 
 // 导入号码[一行一个]: appends one row per line ("Id" the row's 0-based index, column 2
 // "由外部导入"). False, and nothing appended, when the file cannot be read.

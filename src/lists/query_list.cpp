@@ -77,8 +77,8 @@ std::optional<QueryRow> QueryList::Row(std::size_t row) const {
   std::shared_lock lock(mutex_);
   if (row >= rows_.size()) return std::nullopt;
   const StoredRow& r = rows_[row];
-  return QueryRow{r.id, Text(r.plate.view()), Text(column2Texts_.At(r.column2)), r.checked,
-                  r.status};
+  return QueryRow{r.id,     Text(r.plate.view()), Text(column2Texts_.At(r.column2)), r.checked,
+                  r.status, r.answeredAt};
 }
 
 Text QueryList::CellText(std::size_t row, int column) const {
@@ -129,7 +129,10 @@ std::size_t QueryList::Append(std::span<const Text> plates, std::string_view col
 void QueryList::Visit(const std::function<void(const QueryRowView&)>& visit) const {
   std::shared_lock lock(mutex_);
   for (const StoredRow& r : rows_) {
-    visit({r.id, r.plate.view(), column2Texts_.At(r.column2), r.checked, r.status});
+    std::optional<CellColour> plateColour;
+    if (r.colouredColumns & 2u) plateColour = r.colours[1];
+    visit({r.id, r.plate.view(), column2Texts_.At(r.column2), r.checked, r.status, r.answeredAt,
+           plateColour, r.column2});
   }
 }
 
@@ -156,6 +159,15 @@ void QueryList::SetColumn2(std::size_t row, std::string_view text) {
     std::unique_lock lock(mutex_);
     if (row >= rows_.size()) return;
     rows_[row].column2 = column2Texts_.Intern(text);
+  }
+  notifier_.Notify({ListChange::Kind::Changed, row, 1});
+}
+
+void QueryList::SetAnsweredAt(std::size_t row, std::uint32_t seconds) {
+  {
+    std::unique_lock lock(mutex_);
+    if (row >= rows_.size()) return;
+    rows_[row].answeredAt = seconds;
   }
   notifier_.Notify({ListChange::Kind::Changed, row, 1});
 }

@@ -31,6 +31,7 @@ struct QueryRow {
   Text column2;  // column 2 "投放日期": release date, "由外部导入" or a result text
   bool checked = false;
   RowStatus status = RowStatus::None;
+  std::uint32_t answeredAt = 0;  // seconds since 1970 of the row's last answer; 0: none yet
 };
 
 // A row as seen inside Visit; the views are valid only during the callback.
@@ -40,6 +41,9 @@ struct QueryRowView {
   std::string_view column2;
   bool checked;
   RowStatus status;
+  std::uint32_t answeredAt = 0;
+  std::optional<CellColour> plateColour = {};  // the colour record of column 1, if any
+  std::uint32_t column2Key = 0;                // equal for rows whose column 2 texts are equal
 };
 
 class QueryList {
@@ -68,6 +72,8 @@ class QueryList {
   void SetChecked(std::size_t row, bool checked);
   void SetStatus(std::size_t row, RowStatus status);
   void SetColumn2(std::size_t row, std::string_view text);
+  // When the row got its last answer (seconds since 1970).
+  void SetAnsweredAt(std::size_t row, std::uint32_t seconds);
   // Every row's status back to None (start of a query run).
   void ResetStatuses();
 
@@ -91,7 +97,7 @@ class QueryList {
   void RemoveObserver(ListObserver* observer) { notifier_.RemoveObserver(observer); }
 
  private:
-  // 56 bytes per row; column 2 is an index into a table of distinct texts, since a million rows
+  // 64 bytes per row; column 2 is an index into a table of distinct texts, since a million rows
   // share a handful of release dates and result texts.
   struct StoredRow {
     CompactText plate;
@@ -101,6 +107,7 @@ class QueryList {
     bool checked = false;
     std::uint8_t colouredColumns = 0;  // bit c set: colours[c] is a record
     CellColour colours[kColumnCount];
+    std::uint32_t answeredAt = 0;
   };
 
   // Distinct column-2 texts; a deque keeps their addresses while it grows.

@@ -23,6 +23,7 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context) {
   {
     std::lock_guard lock(state.mutex);
     run->remaining = static_cast<int>(ctx.list.Size());
+    run->total = run->remaining;
     run->available = 0;
     ctx.controls->SetRemainingText(std::to_string(run->remaining));
   }

@@ -17,6 +17,7 @@ struct QueryRun {
   std::atomic<bool> running{false};
   // Guarded by QueryState::mutex.
   int active = 0;              // this run's workers started and not yet finished
+  int total = 0;               // rows of this run at its start
   int remaining = 0;           // rows of this run still without an answer
   int available = 0;           // "ok" answers of this run
   int occupied = 0;            // "已占用" answers

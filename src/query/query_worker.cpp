@@ -1,5 +1,6 @@
 #include "query/query_worker.h"
 
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -82,6 +83,8 @@ void Paint(const QueryRunContext& context, std::size_t row, Colour background) {
 void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row,
                   const QueryAnswer& answer) {
   const bool current = context.state.IsCurrent(run);
+  // The time of the answer, for the 查询时间 column of the table export.
+  if (current) context.list.SetAnsweredAt(row, static_cast<std::uint32_t>(std::time(nullptr)));
   switch (answer.kind) {
     case AnswerKind::Failure:
       ++run.failed;

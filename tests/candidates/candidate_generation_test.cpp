@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Lists, SplitDigitGroupsTest,
                                          SplitCase{"8,68,", {"8", "68"}},
                                          SplitCase{"8,,68", {"8", "", "68"}},
                                          SplitCase{",8", {"", "8"}}, SplitCase{",", {""}},
-                                         SplitCase{"8, 68", {"8", " 68"}}, SplitCase{"", {}}));
+                                         SplitCase{"8, 68", {"8", "68"}}, SplitCase{"", {}},
+                                         SplitCase{Gbk("8，68，"), {"8", "68"}},
+                                         SplitCase{Gbk(" 8 ，　68 , 69"), {"8", "68", "69"}}));
 
 TEST(RegionPrefixTest, ProvinceCharacterAfterLastDash) {
   EXPECT_EQ(RegionPrefix(Gbk("北京-京A")), Gbk("京"));

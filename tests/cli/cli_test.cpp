@@ -23,9 +23,11 @@ struct CliRun {
   std::string out;
 };
 
-CliRun RunCli(const std::string& arguments) {
+// Standard output, or with `errors` standard error alone.
+CliRun RunCli(const std::string& arguments, bool errors = false) {
   CliRun run{-1, {}};
-  FILE* pipe = popen((std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  std::string redirect = errors ? " 2>&1 >/dev/null" : " 2>/dev/null";
+  FILE* pipe = popen((std::string(CHEYU_CLI_PATH) + " " + arguments + redirect).c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
   while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
@@ -98,6 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"CandidatesGbkWithoutRegion", Gbk("A8A8A8 ~ A8A8B9\t投放\n"),
                 "candidates --encoding gbk --include 888 --exclude 4 {in}", 0,
                 "1\tA8A8A8\t" + Gbk("投放") + "\n", std::nullopt},
+        CliCase{"CandidatesPattern", "A1B300 ~ A1B399\t2020-05-01\n",
+                "candidates --region 北京-京A --pattern 'XXAAB，尾号9' {in}", 0,
+                "1\t京A1B338\t2020-05-01\n2\t京A1B369\t2020-05-01\n"
+                "3\t京A1B389\t2020-05-01\n",
+                std::nullopt},
+        CliCase{"CandidatesPatternRefused", "A1B300 ~ A1B399\t2020-05-01\n",
+                "candidates --pattern XXAABBC {in}", 2, "", std::nullopt},
         CliCase{"CandidatesUnreadableFile", "", "candidates /nonexistent/segments.tsv", 1, "",
                 std::nullopt},
         // Trimmed lines compared; the empty line is a number of its own; first occurrence kept.
@@ -109,6 +118,23 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"DedupeUnreadableFile", "", "dedupe /nonexistent/numbers.txt", 1, "",
                 std::nullopt}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Every line the filter cannot use and a region without "-" are named on stderr; the rows that
+// can be used are still printed.
+TEST(CliWarningsTest, NamesLinesItCannotRead) {
+  fs::path in = fs::temp_directory_path() / ("cheyu_cli_warn_" + std::to_string(getpid()));
+  std::ofstream(in, std::ios::binary) << "A1B300 ~ A1B399\t2020-05-01\nA1B300 A1B399\n"
+                                      << "A12300~A12399\ty\r\n\nA1B300 ~\t\n";
+  CliRun run = RunCli("candidates --region 京A '" + in.string() + "'", true);
+  fs::remove(in);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "cheyu-cli: region \"京A\" has no \"-\": plates get no prefix\n"
+            "cheyu-cli: line 2: not \"segment<TAB>time\"\n"
+            "cheyu-cli: line 3: segment without \" ~\", no candidates\n");
+  CliRun refused = RunCli("candidates --pattern XXAABBC /dev/null", true);
+  EXPECT_EQ(refused.out, "cheyu-cli: 号码规律“XXAABBC”有7位，号牌字母后只有5位（新能源6位）\n");
+}
 
 }  // namespace
 }  // namespace cheyu

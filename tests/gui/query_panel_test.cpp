@@ -17,6 +17,7 @@
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
+#include "gui/results_panel.h"
 #include "gui/window_fixture.h"
 #include "net/http_request.h"
 #include "support/standin_process.h"
@@ -86,6 +87,15 @@ TEST_F(QueryPanelTest, RunColoursThePlatesAndCountsInTheLabels) {
   for (int r = 0; r < 4; ++r) {
     EXPECT_EQ(Background(r).value<QBrush>().color(), expected[r]) << r;
   }
+  // The counts and the progress line under the controls.
+  auto* results = window->findChild<ResultsPanel*>();
+  results->Paint();
+  EXPECT_EQ(window->findChild<QLabel*>(QString::fromUtf8("透明标签_结果统计"))->text(),
+            QString::fromUtf8("可用：2  占用：1  逾期：1  未得结果：0  未查询：0"));
+  QString progress = window->findChild<QLabel*>(QString::fromUtf8("透明标签_进度"))->text();
+  EXPECT_TRUE(progress.startsWith(QString::fromUtf8("进度：4/4（100%）")))
+      << progress.toStdString();
+  EXPECT_TRUE(progress.endsWith(QString::fromUtf8("剩余：已结束"))) << progress.toStdString();
   auto report = nlohmann::json::parse(HttpRequest(service.base() + "/query/report"));
   ASSERT_EQ(report["requests"], 3);  // the overdue plate is not asked for
   for (const auto& body : report["bodies"]) {

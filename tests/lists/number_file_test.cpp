@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                               Gbk("京A12345\r\n\r\n京B67890\r\n"),
                               {Gbk("京A12345"), "", Gbk("京B67890")}},
                     ParseCase{"FullWidthSpaceTrimmed", Gbk("　京A12345 \r\n"), {Gbk("京A12345")}},
-                    ParseCase{"LfOnlyIsOneLine", "a\nb\n", {"a\nb\n"}},
+                    ParseCase{"LoneLfEndsALine", "a\nb\n", {"a", "b"}},
+                    ParseCase{"MixedLineEnds", "a\r\nb\nc", {"a", "b", "c"}},
                     ParseCase{"LastPieceWithoutCrLf", "a\r\nb", {"a", "b"}},
                     ParseCase{"TrailingEmptyPieceDropped", "a\r\n", {"a"}},
                     ParseCase{"StopsAtNul", std::string("a\r\nb\0c\r\n", 8), {"a", "b"}},
@@ -91,6 +92,33 @@ TEST(ImportNumberFileTest, AppendsRowsNumberedFromTheirIndex) {
   EXPECT_EQ(list.CellText(3, 0), "3");
   EXPECT_FALSE(ImportNumberFile(folder.path() / "missing.txt", list));
   EXPECT_EQ(list.Size(), 6u);
+}
+
+// The same numbers as a Windows editor, a Unix editor and a UTF-8 editor save them.
+TEST(ImportNumberFileTest, LineEndsAndEncodingsGiveTheSameRows) {
+  const std::string utf8 = "京A12345\n 粤B6789C\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"gbk-crlf", Gbk("京A12345\r\n 粤B6789C\r\n")},
+      {"gbk-lf", Gbk(utf8)},
+      {"utf8-bom-lf", "\xEF\xBB\xBF" + utf8},
+      {"utf8-bom-crlf", "\xEF\xBB\xBF京A12345\r\n 粤B6789C\r\n"},
+  };
+  TempFolder folder;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    fs::path file = folder.path() / f.name;
+    WriteRaw(file, f.bytes);
+    QueryList list;
+    ASSERT_TRUE(ImportNumberFile(file, list));
+    ASSERT_EQ(list.Size(), 2u);
+    EXPECT_EQ(list.Plate(0), Gbk("京A12345"));
+    EXPECT_EQ(list.Plate(1), Gbk("粤B6789C"));
+  }
+  // Without a mark the bytes stay GBK, even when they happen to be valid UTF-8.
+  EXPECT_EQ(ParseNumberBytes("\xE4\xBA\xAC\r\n"), std::vector<Text>{"\xE4\xBA\xAC"});
 }
 
 TEST(ExportPathTest, AppendsTxtUnlessPresent) {

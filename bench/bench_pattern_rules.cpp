@@ -1,0 +1,101 @@
+// 号码规律 on the filter of 10 000 ticked segments into 1 000 000 candidates (筛选号牌 into the
+// query list): the time with a rule set against the time without. Goal: at most 1.5 times. The
+// bare expansion, without the list, is shown beside it.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "candidates/candidate_generation.h"
+#include "lists/query_list.h"
+#include "lists/segment_list.h"
+#include "text/encoding.h"
+
+namespace {
+
+using namespace cheyu;
+
+// The lower of five rounds: the other helpers' builds share the machine.
+double Expand(const std::vector<Text>& segments, const PatternRules& rules, std::size_t& kept) {
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    std::vector<Text> plates;
+    plates.reserve(1000000);
+    auto start = std::chrono::steady_clock::now();
+    for (const Text& s : segments) ExpandSegment(s, Gbk("京"), {}, {}, rules, plates);
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    kept = plates.size();
+  }
+  return best;
+}
+
+class NoControls : public FilterControls {
+ public:
+  void SetFilterRunning(bool) override {}
+  void ShowQueryList() override {}
+  void ShowMessage(const Text&, const Text&, MessageIcon) override {}
+};
+
+double Filter(const SegmentList& segments, const Text& rules, std::size_t& rows) {
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    QueryList list;
+    NoControls controls;
+    auto start = std::chrono::steady_clock::now();
+    FilterWorker({"", "", Gbk("北京-京A"), rules}, segments, list, controls);
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    rows = list.Size();
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  std::vector<Text> segments;
+  for (int i = 0; i < 10000; ++i) {
+    char text[40];
+    // Five characters after the city letter, and every tenth a new-energy segment of six.
+    if (i % 10 == 9) {
+      std::snprintf(text, sizeof text, "AD%05d ~", i * 100 % 100000);
+    } else {
+      std::snprintf(text, sizeof text, "A%c%04d ~", 'A' + i % 20, (i * 100) % 10000);
+    }
+    segments.push_back(text);
+  }
+  SegmentList list;
+  std::vector<SegmentRow> rows;
+  for (const Text& s : segments) rows.push_back({s, "2024-05-01 09:00:00", false});
+  list.Append(rows);
+  list.TickAll();
+
+  // A usual rule set, and one whose last rule lets everything through so that every rule is
+  // tried on most candidates and none is dropped from the list.
+  const char* ruleSets[] = {"XXAAB，XABAB，XXX88，尾号8，顺子，豹子，不含4，XX\"A\"XX",
+                            "XXAAB，XABAB，XXX88，尾号8，顺子，豹子，XX\"A\"XX，XXXXX"};
+  std::size_t none = 0;
+  double filterWithout = Filter(list, {}, none);
+  std::size_t all = 0;
+  double expandWithout = Expand(segments, PatternRules(), all);
+  std::printf("filter 10000 segments, no rule          %8.3f s  %9zu rows\n", filterWithout, none);
+  for (const char* ruleText : ruleSets) {
+    Text error;
+    std::optional<PatternRules> rules = PatternRules::Parse(Gbk(ruleText), &error);
+    if (!rules) {
+      std::printf("rules refused: %s\n", GbkToUtf8(error).c_str());
+      return 1;
+    }
+    std::size_t kept = 0, expanded = 0;
+    double with = Filter(list, Gbk(ruleText), kept);
+    double expandWith = Expand(segments, *rules, expanded);
+    std::printf("filter 10000 segments, rules %s\n", ruleText);
+    std::printf("  %-38s %8.3f s  %9zu rows  %.2f x  %s\n", "", with, kept, with / filterWithout,
+                with <= 1.5 * filterWithout ? "ok" : "OVER 1.5 x");
+    std::printf("  bare expansion without the list: %.3f s against %.3f s (%.2f x)\n", expandWith,
+                expandWithout, expandWith / expandWithout);
+  }
+  return 0;
+}

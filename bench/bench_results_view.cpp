@@ -1,0 +1,110 @@
+// 超级列表框3 at a million rows as the user looks at it: switching the 显示/排序 view (goal at
+// most 1 s each), and a query run answering rows while a filtered, plate-sorted view is shown
+// (goal: the window's event loop never blocked more than 50 ms).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "gui/query_table_model.h"
+#include "gui/query_view_model.h"
+#include "lists/result_kind.h"
+
+int main(int argc, char** argv) {
+  using namespace cheyu;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+
+  constexpr std::size_t kRows = 1000000;
+  QueryList list;
+  {
+    std::vector<Text> plates;
+    plates.reserve(kRows);
+    // Plates in a scrambled order, so that sorting has work to do.
+    for (std::size_t i = 0; i < kRows; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "A%c%05zu", 'A' + static_cast<int>(i * 7919 % 26),
+                    i * 104729 % 100000);
+      plates.push_back(text);
+    }
+    for (std::size_t at = 0; at < kRows; at += 100000) {
+      std::vector<Text> block(plates.begin() + static_cast<std::ptrdiff_t>(at),
+                              plates.begin() + static_cast<std::ptrdiff_t>(at + 100000));
+      list.Append(block, at % 200000 ? "2024-05-01 09:00:00" : "2024-06-01 09:00:00",
+                  RowNumbering::OneBased);
+    }
+  }
+  for (std::size_t i = 0; i < kRows; i += 3) list.SetStatus(i, RowStatus::Available);
+  QueryTableModel model(list);
+  QueryViewModel view(&model, list);
+  QTableView table;
+  table.setModel(&view);
+  table.resize(400, 600);
+  table.show();
+  QApplication::processEvents();
+
+  bool allOk = true;
+  const struct {
+    const char* name;
+    ViewChoice choice;
+  } steps[] = {
+      {"sort by plate", {ViewOrder::Plate, false, {}}},
+      {"plate, descending", {ViewOrder::Plate, true, {}}},
+      {"show only 可用 (plate order)", {ViewOrder::Plate, false, ResultKind::Available}},
+      {"sort by Id", {ViewOrder::Id, false, {}}},
+      {"sort by 投放日期", {ViewOrder::Column2, false, {}}},
+      {"sort by status", {ViewOrder::Status, false, {}}},
+      {"show only 未查询", {ViewOrder::List, false, ResultKind::NotQueried}},
+      {"show all in list order", {}},
+  };
+  for (const auto& step : steps) {
+    QElapsedTimer t;
+    t.start();
+    view.SetChoice(step.choice);
+    QApplication::processEvents();
+    const double s = t.nsecsElapsed() / 1e9;
+    allOk = allOk && s <= 1.0;
+    std::printf("%-40s %8.3f s  %8d rows shown  %s\n", step.name, s, view.rowCount(),
+                s <= 1.0 ? "ok" : "OVER 1 s");
+  }
+
+  // A run: two workers answer rows as fast as they can for three seconds (far more than the
+  // service allows), while only 未查询 rows are shown in plate order.
+  view.SetChoice({ViewOrder::Plate, false, ResultKind::NotQueried});
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> answered{0};
+  auto worker = [&](std::size_t first) {
+    for (std::size_t r = first; !stop && r < kRows; r += 2) {
+      list.SetCellColour(r, 1, kColourBlack, kColourOccupied);
+      list.SetStatus(r, r % 5 ? RowStatus::Occupied : RowStatus::Available);
+      ++answered;
+      if (r % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  };
+  QElapsedTimer sinceTick, total;
+  qint64 longestGap = 0;
+  QTimer tick;
+  tick.setInterval(5);
+  QObject::connect(&tick, &QTimer::timeout, &app, [&] {
+    longestGap = std::max(longestGap, sinceTick.restart());
+    if (total.elapsed() >= 3000) app.quit();
+  });
+  total.start();
+  sinceTick.start();
+  tick.start();
+  std::jthread a(worker, 1), b(worker, 2);
+  QApplication::exec();
+  stop = true;
+  a.join();
+  b.join();
+  const bool runOk = longestGap <= 50;
+  std::printf(
+      "run with a filtered sorted view: %zu rows answered in 3 s, %d rows shown, longest "
+      "event-loop block %lld ms  %s\n",
+      answered.load(), view.rowCount(), static_cast<long long>(longestGap),
+      runOk ? "ok" : "OVER 50 ms");
+  return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// 超级列表框3 as the user chose to see it: sorted by a column or by result, and only the rows of
+// one result. The order and the filter are the core's QueryView; this proxy maps view rows to
+// the real rows of the QueryTableModel, so ticks and colours act on the real rows. Showing every
+// row in list order maps nothing. While a query or an import changes the rows, a sorted or
+// filtered view is rebuilt at most every kRefreshMs, keeping the rows the user looks at.
+#include <QAbstractProxyModel>
+#include <QTimer>
+
+#include "lists/query_view.h"
+
+namespace cheyu {
+
+class QueryTableModel;
+
+class QueryViewModel : public QAbstractProxyModel {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRefreshMs = 250;
+
+  QueryViewModel(QueryTableModel* source, QueryList& list, QObject* parent = nullptr);
+
+  // Rebuilds the view at once for `choice`.
+  void SetChoice(const ViewChoice& choice);
+  const ViewChoice& Choice() const { return choice_; }
+  // Applies the changes that arrived since the last rebuild now.
+  void RefreshNow();
+
+  QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+  QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  bool Identity() const { return QueryView::IsIdentity(choice_); }
+  void SourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                         const QList<int>& roles);
+  void SourceReset();
+  void Rebuild(bool rowsKept);
+
+  QueryTableModel* source_;
+  QueryList& list_;
+  ViewChoice choice_;
+  QueryView view_;
+  QTimer refresh_;
+  bool resetting_ = false;
+};
+
+}  // namespace cheyu

@@ -1,0 +1,66 @@
+#pragma once
+// A view of 超级列表框3: the real rows in a chosen order, only those of a chosen result. The view
+// holds row indices, never rows: ticks, colours and every list command stay on the real rows.
+//
+// Rebuilding after the rows changed costs one pass over the list for every order but the plate
+// order, whose sort is kept while only statuses and texts change (a query run) and extended
+// when rows are appended, so that a shown view can follow a running query.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "lists/query_list.h"
+#include "lists/result_kind.h"
+
+namespace cheyu {
+
+enum class ViewOrder : std::uint8_t { List, Id, Plate, Column2, Status };
+
+struct ViewChoice {
+  ViewOrder order = ViewOrder::List;
+  bool descending = false;
+  std::optional<ResultKind> only;  // nothing: every row
+  friend bool operator==(const ViewChoice&, const ViewChoice&) = default;
+};
+
+// The first 16 bytes of a plate as two big-endian numbers: ordering them orders the plates
+// bytewise (the plates of this system are far shorter).
+struct PlateKey {
+  std::uint64_t high, low;
+  std::uint32_t row;
+};
+
+class QueryView {
+ public:
+  // True when the view shows every row in list order (nothing to map).
+  static bool IsIdentity(const ViewChoice& choice) {
+    return choice.order == ViewOrder::List && !choice.descending && !choice.only;
+  }
+
+  // Builds the view of `list` for `choice`. `rowsKept` says the rows that were there at the last
+  // build are still the same rows with the same plates (only appended to, or changed in status,
+  // colour or column 2): the plate order is then reused.
+  void Build(const QueryList& list, const ViewChoice& choice, bool rowsKept);
+
+  std::size_t Size() const { return rows_.size(); }
+  // The real row shown at `viewRow`.
+  std::size_t RealRow(std::size_t viewRow) const { return rows_[viewRow]; }
+  // The view row of real row `row`, if it is shown.
+  std::optional<std::size_t> ViewRow(std::size_t row) const;
+
+ private:
+  struct Snapshot {
+    std::vector<std::uint32_t> ids;          // ordered by Id only
+    std::vector<std::uint32_t> column2Keys;  // ordered by column 2 only
+    std::vector<ResultKind> kinds;
+  };
+  Snapshot Take(const QueryList& list, ViewOrder order) const;
+  void SortPlates(const QueryList& list, bool rowsKept);
+
+  std::vector<std::uint32_t> rows_;     // view row to real row
+  std::vector<std::int32_t> viewRows_;  // real row to view row, -1 when hidden
+  std::vector<PlateKey> plateKeys_;     // every real row by plate, kept between builds
+};
+
+}  // namespace cheyu

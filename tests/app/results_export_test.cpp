@@ -1,0 +1,153 @@
+// The table export read back by Python's csv module, and the progress line from a fixed clock.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/csv_export.h"
+#include "app/run_progress.h"
+#include "text/encoding.h"
+
+namespace cheyu {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RecordingMessages : MessagePort {
+  std::vector<std::string> shown;
+  void ShowMessage(const Text& text, const Text&, MessageIcon icon) override {
+    shown.push_back((icon == MessageIcon::Warning ? "warning " : "info ") + GbkToUtf8(text));
+  }
+};
+
+class ResultsExportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("cheyu_csv_" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+// Python's reader, the way a spreadsheet reads the file: every field, one line per row, each
+// field followed by a unit separator.
+std::string ReadWithPython(const fs::path& file) {
+  std::string command =
+      "python3 -c 'import csv,sys\n"
+      "with open(sys.argv[1], newline=\"\", encoding=\"utf-8-sig\") as f:\n"
+      "  for row in csv.reader(f): print(\"\\x1f\".join(row))' '" +
+      file.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  std::string out;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST_F(ResultsExportTest, PythonReadsBackTheSameRows) {
+  QueryList list;
+  list.Append(std::vector<Text>{Gbk("京A1B338"), Gbk("粤B,\"8\"")}, "2020-05-01",
+              RowNumbering::OneBased);
+  list.SetColumn2(1, Gbk("该号牌\"已被\"选用,请换号"));
+  list.SetStatus(0, RowStatus::Available);
+  list.SetAnsweredAt(0, 1700000000);
+  RecordingMessages messages;
+  ExportCsv(list, folder_ / "结果", messages);
+  const fs::path written = folder_ / "结果.csv";
+  ASSERT_EQ(messages.shown, std::vector<std::string>{"info 已导出到>" + written.string()});
+  std::ifstream in(written, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(bytes.find("\r\n1,京A1B338,"), std::string::npos);
+  const std::string time = LocalTimeText(1700000000);
+  EXPECT_EQ(ReadWithPython(written),
+            "Id\x1f号牌\x1f投放日期/结果\x1f状态\x1f查询时间\n"
+            "1\x1f京A1B338\x1f"
+            "2020-05-01\x1f可用\x1f" +
+                time +
+                "\n"
+                "2\x1f粤B,\"8\"\x1f该号牌\"已被\"选用,请换号\x1f未查询\x1f\n");
+
+  // With a tick, only the ticked rows.
+  list.SetChecked(1, true);
+  EXPECT_EQ(BuildCsv(list, [](std::uint32_t) { return std::string(); }),
+            "\xEF\xBB\xBFId,号牌,投放日期/结果,状态,查询时间\r\n"
+            "2,\"粤B,\"\"8\"\"\",\"该号牌\"\"已被\"\"选用,请换号\",未查询,\r\n");
+}
+
+TEST_F(ResultsExportTest, UnwritableFileIsSaidAndNothingIsLeft) {
+  std::ofstream(folder_ / "plain") << "x";
+  QueryList list;
+  RecordingMessages messages;
+  ExportCsv(list, folder_ / "plain" / "x.CSV", messages);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"warning 导出失败，无法写入文件>" +
+                                                     (folder_ / "plain" / "x.CSV").string()});
+  EXPECT_EQ(CsvPath("a.Csv"), fs::path("a.Csv"));
+  EXPECT_EQ(CsvPath("a.txt"), fs::path("a.txt.csv"));
+}
+
+class SteppedClock : public Clock {
+ public:
+  LocalDateTime Now() const override { return {}; }
+  double SteadySeconds() const override { return seconds; }
+  double seconds = 1000;
+};
+
+TEST(RunProgressTest, RateAndTimeLeftFromTheRunsOwnPace) {
+  const struct {
+    RunSnapshot run;
+    double elapsed;
+    const char* text;
+  } lines[] = {
+      {{}, 0, "进度：尚未查询"},
+      {{true, true, 3000, 3000},
+       2,
+       "进度：0/3000（0%）  速度：0.0个/秒  已用：00:02  剩余：计算中"},
+      {{true, true, 3000, 1800},
+       100,
+       "进度：1200/3000（40%）  速度：12.0个/秒  已用：01:40  剩余：约02:30"},
+      {{true, true, 3000, 2999},
+       4000,
+       "进度：1/3000（0%）  速度：0.0个/秒  已用：1:06:40  剩余：约3332:13:20"},
+      {{true, false, 3000, 0},
+       250,
+       "进度：3000/3000（100%）  速度：12.0个/秒  已用：04:10  剩余：已结束"},
+  };
+  for (const auto& l : lines) EXPECT_EQ(GbkToUtf8(ProgressText(l.run, l.elapsed)), l.text);
+
+  QueryState state;
+  SteppedClock clock;
+  RunProgress progress(state, clock);
+  progress.Update();
+  EXPECT_EQ(GbkToUtf8(progress.Line()), "进度：尚未查询");
+  auto run = std::make_shared<QueryRun>();
+  run->running = true;
+  run->total = 10;
+  run->remaining = 10;
+  state.current = run;
+  progress.Update();  // the run is seen at 1000 s
+  clock.seconds = 1004;
+  run->remaining = 6;
+  progress.Update();
+  EXPECT_EQ(progress.Percent(), 40);
+  EXPECT_EQ(GbkToUtf8(progress.Line()),
+            "进度：4/10（40%）  速度：1.0个/秒  已用：00:04  剩余：约00:06");
+  run->running = false;  // stopped, no worker left: the clock stands
+  clock.seconds = 1100;
+  progress.Update();
+  EXPECT_EQ(GbkToUtf8(progress.Line()),
+            "进度：4/10（40%）  速度：1.0个/秒  已用：00:04  剩余：已结束");
+}
+
+}  // namespace
+}  // namespace cheyu
