@@ -2,7 +2,8 @@
 // when the holder dies, so a killed copy leaves no stale marker behind. Without a runtime
 // directory the lock lives in a folder of this user under the temporary folder, which another
 // user could otherwise pre-create (and so block this program or leave it unguarded): the
-// folder is made with mode 0700, and a link or a folder of another owner is refused.
+// folder is made with mode 0700, and when a link, a folder or a lock file of another owner is
+// found there the lock moves to a private folder under the user's home.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,13 +17,9 @@
 namespace cheyu {
 namespace {
 
-// An open descriptor of the folder that holds the lock, or -1 when there is none to trust.
-int OpenLockFolder(const std::string& name) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder =
-      std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-" + std::to_string(getuid());
+// An open descriptor of `folder` when it is a real folder of this user (made with mode 0700 when
+// missing, set back to 0700 when open to others), else -1.
+int OpenPrivateFolder(const std::string& folder) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -1;
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -33,6 +30,35 @@ int OpenLockFolder(const std::string& name) {
     return -1;
   }
   return fd;
+}
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : "";
+}
+
+// The folder under the user's home that only the user can write to: the fallback when the
+// folder under the temporary folder has been planted by someone else, so that a planted folder
+// neither blocks this program nor leaves it unguarded.
+int OpenHomeFolder(const std::string& name) {
+  std::string cache = Env("XDG_CACHE_HOME");
+  if (cache.empty()) {
+    std::string home = Env("HOME");
+    if (home.empty()) return -1;
+    cache = home + "/.cache";
+    if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+  }
+  return OpenPrivateFolder(cache + "/" + name);
+}
+
+// An open descriptor of the folder that holds the lock, or -1 when there is none to trust.
+int OpenLockFolder(const std::string& name) {
+  std::string runtime = Env("XDG_RUNTIME_DIR");
+  if (!runtime.empty()) return open(runtime.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string tmp = Env("TMPDIR");
+  int fd =
+      OpenPrivateFolder((tmp.empty() ? "/tmp" : tmp) + "/" + name + "-" + std::to_string(getuid()));
+  return fd >= 0 ? fd : OpenHomeFolder(name);
 }
 
 // The lock file in `folder`: a plain file of this user, never reached through a link.
@@ -60,6 +86,11 @@ InstanceMarker::State InstanceMarker::Acquire(const std::string& name) {
   if (folder < 0) return State::Unavailable;
   int fd = OpenLockFile(folder, name);
   close(folder);
+  // A lock file planted in the temporary folder's copy: the home folder's is the user's own.
+  if (fd < 0 && Env("XDG_RUNTIME_DIR").empty() && (folder = OpenHomeFolder(name)) >= 0) {
+    fd = OpenLockFile(folder, name);
+    close(folder);
+  }
   if (fd < 0) return State::Unavailable;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;

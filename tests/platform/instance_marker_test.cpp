@@ -29,9 +29,14 @@ struct InstanceMarkerTest : ::testing::Test {
     tmp = t;
     unsetenv("XDG_RUNTIME_DIR");
     setenv("TMPDIR", t.c_str(), 1);
+    fs::create_directory(tmp / "cache");
+    setenv("XDG_CACHE_HOME", (tmp / "cache").c_str(), 1);
     folder = tmp / ("澈屿-" + std::to_string(getuid()));
   }
-  void TearDown() override { fs::remove_all(tmp); }
+  void TearDown() override {
+    unsetenv("XDG_CACHE_HOME");
+    fs::remove_all(tmp);
+  }
 };
 
 TEST_F(InstanceMarkerTest, OwnFolderIsMadePrivateAndGuardsOneCopy) {
@@ -54,9 +59,10 @@ TEST_F(InstanceMarkerTest, OwnFolderIsMadePrivateAndGuardsOneCopy) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-// What another user can plant: each is refused (the copy runs unguarded rather than being
-// blocked for ever), and nothing is written through a link.
-TEST_F(InstanceMarkerTest, PlantedFoldersFilesAndLinksAreRefused) {
+// What another user can plant: each is refused and the lock moves to the user's own folder
+// under the home, so the planter neither blocks the program nor leaves it unguarded, and
+// nothing is written through a link.
+TEST_F(InstanceMarkerTest, PlantedFoldersFilesAndLinksMoveTheLockHome) {
   struct Case {
     const char* what;
     bool needsRoot;
@@ -103,8 +109,11 @@ TEST_F(InstanceMarkerTest, PlantedFoldersFilesAndLinksAreRefused) {
     }
 
     InstanceMarker marker;
-    EXPECT_EQ(marker.Acquire("澈屿"), State::Unavailable);
-    EXPECT_FALSE(marker.Held());
+    EXPECT_EQ(marker.Acquire("澈屿"), State::Acquired);
+    EXPECT_TRUE(fs::exists(tmp / "cache" / "澈屿" / "澈屿.lock"));
+    InstanceMarker second;
+    EXPECT_EQ(second.Acquire("澈屿"), State::HeldByOther);
+    marker.Release();
     EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "victim")));
     EXPECT_FALSE(fs::exists(tmp / "elsewhere" / "澈屿.lock"));
     if (planted >= 0) close(planted);
