@@ -98,7 +98,7 @@ int Dedupe(const std::string& file, const std::string& output, Encoding e) {
   list.Visit([&](const QueryRowView& row) { out.append(Out(row.plate, e)).append("\r\n"); });
   std::filesystem::path target(output.empty() ? file : output);
   if (!WriteFileAtomically(target, out)) {
-    std::cerr << "cheyu-cli: cannot write " << target.string() << "\n";
+    std::cerr << "cheyu-cli: cannot write " << PathToUtf8(target) << "\n";
     return 1;
   }
   std::cerr << plates.size() << " numbers, " << list.Size() << " kept\n";
