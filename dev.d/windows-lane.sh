@@ -12,14 +12,19 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p build/windows
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   echo "-- making the wine prefix $WINEPREFIX"
-  wineboot -i
+  # Without the 32-bit wine it fails on the 32-bit rundll32; the 64-bit prefix the tests need
+  # is complete all the same, so only the prefix's own files count.
+  wineboot -i >build/windows/wineboot.log 2>&1 || true
+  wineserver -w
+  [[ -f $WINEPREFIX/system.reg ]] || { echo "wineboot made no prefix in $WINEPREFIX"; exit 1; }
 fi
-# The build runs each test binary under wine to list its tests; one server for all of them.
-wineserver -p 60
+# The build runs each test binary under wine to list its tests. One server and its services,
+# started here, serve all of them: a service started by a listing would keep the listing's
+# output pipe open, and the listing would wait for it until its time limit.
+wineserver -p
+wineboot >>build/windows/wineboot.log 2>&1 || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$JOBS"
-status=0
-ctest --test-dir build/windows --output-on-failure -j "$JOBS" --timeout 300 || status=$?
-wineserver -k || true
-exit "$status"
+ctest --test-dir build/windows --output-on-failure -j "$JOBS" --timeout 300
