@@ -27,4 +27,23 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$JOBS"
+
+# The core sources that need curl, libzip or libsodium cannot be linked here (Debian has no
+# Windows builds of them), but they must still compile for Windows: checked against those
+# libraries' own headers, which are the same for every platform.
+echo "-- compile check for Windows of the sources that need curl, libzip or libsodium"
+hostHeaders=build/windows/network-headers
+mkdir -p "$hostHeaders"
+for h in curl sodium sodium.h zip.h zipconf.h; do
+  for dir in /usr/include /usr/include/x86_64-linux-gnu; do
+    [[ -e $dir/$h && ! -e $hostHeaders/$h ]] && ln -s "$dir/$h" "$hostHeaders/$h"
+  done
+done
+find src/net src/update src/query src/app src/harvest src/cli -name '*.cpp' ! -name '*_posix.cpp' |
+  xargs -P "$JOBS" -n 1 x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Werror \
+    -Wall -Wextra -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual \
+    -D_WIN32_WINNT=0x0601 -Isrc -Ibuild/windows/src/app/generated \
+    -Ibuild/windows/src/update/generated -isystem build/windows/host-headers \
+    -idirafter "$hostHeaders"
+
 ctest --test-dir build/windows --output-on-failure -j "$JOBS" --timeout 300
