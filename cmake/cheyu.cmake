@@ -17,12 +17,31 @@ function(cheyu_add_test name)
   # gtest_discover_tests splits a list of labels, so a second file run after the discovered
   # tests gives them every label.
   list(GET T_LABELS 0 firstLabel)
+  set(testEnvironment "")
+  if(TARGET cheyu-standin)
+    set(testEnvironment ENVIRONMENT "CHEYU_STANDIN=$<TARGET_FILE:cheyu-standin>")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${firstLabel}"
-    ENVIRONMENT "CHEYU_STANDIN=$<TARGET_FILE:cheyu-standin>")
+    ${testEnvironment})
   list(LENGTH T_LABELS labelCount)
   if(labelCount GREATER 1)
     set(labelsFile "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
     file(WRITE "${labelsFile}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labelsFile}")
   endif()
+endfunction()
+
+# cheyu_posix_only_tests(<names...>): tests that start the stand-in services or other processes
+# through the POSIX test support. On Windows each is reported as one skipped test (so
+# `ctest -L core` says what it did not run); elsewhere this does nothing.
+function(cheyu_posix_only_tests)
+  if(NOT WIN32)
+    return()
+  endif()
+  foreach(name ${ARGN})
+    add_test(NAME ${name}.PosixOnly
+      COMMAND ${CMAKE_COMMAND} -E echo "${name} needs the POSIX test support: skipped on Windows")
+    set_tests_properties(${name}.PosixOnly PROPERTIES LABELS core
+      SKIP_REGULAR_EXPRESSION "skipped on Windows")
+  endforeach()
 endfunction()

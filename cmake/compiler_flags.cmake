@@ -2,6 +2,9 @@
 # told otherwise, so /utf-8 is not optional there.
 if(MSVC)
   add_compile_options(/utf-8 /W4 /permissive- /EHsc)
+  # The C library functions the core uses portably (getenv, fopen…) are not errors, and
+  # <windows.h> must not turn std::min and std::max into macros.
+  add_compile_definitions(_CRT_SECURE_NO_WARNINGS NOMINMAX)
   if(CHEYU_WERROR)
     add_compile_options(/WX)
   endif()

@@ -146,7 +146,7 @@ int Dedupe(const std::string& file, const std::string& output, Encoding e) {
   }
   std::filesystem::path target(output.empty() ? file : output);
   if (!WriteFileAtomically(target, out)) {
-    std::cerr << "cheyu-cli: cannot write " << target.string() << "\n";
+    std::cerr << "cheyu-cli: cannot write " << PathToUtf8(target) << "\n";
     return 1;
   }
   std::cerr << lines.size() << " numbers, " << kept << " kept\n";

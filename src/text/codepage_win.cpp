@@ -44,8 +44,18 @@ std::u32string Decode(UINT cp, std::string_view in) {
   return FromUtf16(w);
 }
 
+// Code page 936 holds nothing past U+FFFF, and WideCharToMultiByte would write one "?" for each
+// half of its surrogate pair; such a character is one "?", as on every other platform.
+std::u32string OneMarkPerUnheldCharacter(std::u32string_view cps) {
+  std::u32string out(cps);
+  for (char32_t& c : out) {
+    if (c >= 0x10000) c = U'?';
+  }
+  return out;
+}
+
 std::string Encode(UINT cp, std::u32string_view cps) {
-  std::wstring w = ToUtf16(cps);
+  std::wstring w = ToUtf16(cp == CP_UTF8 ? std::u32string(cps) : OneMarkPerUnheldCharacter(cps));
   if (w.empty()) return {};
   const char* def = cp == CP_UTF8 ? nullptr : "?";
   int n = WideCharToMultiByte(cp, 0, w.data(), int(w.size()), nullptr, 0, def, nullptr);

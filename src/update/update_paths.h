@@ -11,17 +11,22 @@ namespace cheyu {
 // or the double quote. Checked on characters, so GBK trail bytes never count as "\" or "|".
 bool IsPlainFileNamePart(const Text& part);
 
-// The rename rule of this platform: Windows takes a drive-letter path (a letter, then ":\" or
-// ":/" in it), Linux an absolute path; on both the last component must be a plain name
-// without ? / \ < > * | : or the double quote.
-bool RenameRuleAllows(std::string_view target);
-
-// The separator between the run directory and a file name.
+// Whose path rules apply. Both sets are always built, so each is checked on every platform.
+enum class PathRules { kPosix, kWindows };
 #ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
+inline constexpr PathRules kThisPlatform = PathRules::kWindows;
 #else
-inline constexpr char kPathSeparator = '/';
+inline constexpr PathRules kThisPlatform = PathRules::kPosix;
 #endif
+
+// The rename rule: Windows takes a drive-letter path (a letter, then ":\" or ":/" in it),
+// Linux an absolute path; on both the last component must be a plain name without
+// ? / \ < > * | : or the double quote.
+bool RenameRuleAllows(std::string_view target, PathRules rules = kThisPlatform);
+
+// The separator between the run directory and a file name: "\" on Windows, "/" elsewhere.
+constexpr char PathSeparator(PathRules rules) { return rules == PathRules::kWindows ? '\\' : '/'; }
+inline constexpr char kPathSeparator = PathSeparator(kThisPlatform);
 
 // Native (UTF-8) paths of the update's files.
 struct UpdatePaths {
@@ -33,6 +38,7 @@ struct UpdatePaths {
 };
 
 UpdatePaths MakeUpdatePaths(const std::string& runDirectory, const Text& packageName,
-                            const Text& latestVersion, const std::string& suffix);
+                            const Text& latestVersion, const std::string& suffix,
+                            PathRules rules = kThisPlatform);
 
 }  // namespace cheyu

@@ -1,14 +1,18 @@
 // Atomic writes leave no temporary file behind for ever, and take the longest file names.
 #include "files/file_io.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#endif
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
+#include <random>
 #include <set>
 
 namespace cheyu {
@@ -19,9 +23,10 @@ namespace fs = std::filesystem;
 struct FileIoTest : ::testing::Test {
   fs::path dir;
   void SetUp() override {
-    std::string t = (fs::temp_directory_path() / "cheyu-file-io-XXXXXX").string();
-    ASSERT_NE(mkdtemp(t.data()), nullptr);
-    dir = t;
+    dir = fs::temp_directory_path() /
+          ("cheyu-file-io-" + std::to_string(std::random_device{}()) + "-" +
+           std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    ASSERT_TRUE(fs::create_directory(dir));
   }
   void TearDown() override { fs::remove_all(dir); }
   std::set<std::string> Names() const {
@@ -29,6 +34,7 @@ struct FileIoTest : ::testing::Test {
     for (auto& e : fs::directory_iterator(dir)) names.insert(PathToUtf8(e.path().filename()));
     return names;
   }
+#ifndef _WIN32
   // A writer of `target` that the system ends in the middle of its write (the file size
   // limit is passed), as a kill would.
   void KilledWriter(const fs::path& target) {
@@ -48,8 +54,11 @@ struct FileIoTest : ::testing::Test {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not cut off";
   }
+#endif
 };
 
+#ifndef _WIN32
+// A writer cut off by the system (POSIX: a file size limit) stands for a killed program.
 TEST_F(FileIoTest, LeftoversOfAKilledWriterGoAtTheNextWriteOfTheSameTarget) {
   ASSERT_TRUE(WriteFileAtomically(dir / "a.txt", "old"));
   ASSERT_TRUE(WriteFileAtomically(dir / "b.txt", "old"));
@@ -65,6 +74,8 @@ TEST_F(FileIoTest, LeftoversOfAKilledWriterGoAtTheNextWriteOfTheSameTarget) {
   ASSERT_TRUE(WriteFileAtomically(dir / "b.txt", "new"));
   EXPECT_EQ(Names(), (std::set<std::string>{".a.txt.tmp1-2", "a.txt", "b.txt"}));
 }
+
+#endif
 
 TEST_F(FileIoTest, TheLongestFileNamesCanBeWritten) {
   std::string chinese;

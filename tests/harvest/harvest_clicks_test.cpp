@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/fixed_clock.h"
+#include "files/file_io.h"
 #include "harvest/overdue_file.h"
 #include "harvest/recording_controls.h"
 #include "harvest/standin_site.h"
@@ -328,7 +329,7 @@ TEST_F(HarvestClicks, OverdueFileOfTheDayTheHarvestEnded) {
 
 // A file with an empty line and without a final CR LF, as the day's file of another run.
 TEST_F(HarvestClicks, OverdueFileReadBackByItsLines) {
-  auto path = OverdueFilePath(data.string(), "2024-03-07", "320100000400", "02");
+  auto path = OverdueFilePath(PathToUtf8(data), "2024-03-07", "320100000400", "02");
   ASSERT_TRUE(path);
   OverdueSet written;
   written.Append(std::vector<Text>{"京A1B308"_gbk, "", "京A1B318"_gbk});

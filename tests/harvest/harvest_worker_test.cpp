@@ -8,6 +8,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "files/file_io.h"
 #include "harvest/harvest_paging.h"
 #include "harvest/overdue_file.h"
 #include "harvest/overdue_harvest.h"
@@ -74,7 +75,7 @@ struct OverdueRun {
   TempDir dir;
   OverdueSet set;
   RecordingControls controls;
-  OverdueFileStore store{dir.path.string(), [] { return Text("2024-03-07"); }};
+  OverdueFileStore store{PathToUtf8(dir.path), [] { return Text("2024-03-07"); }};
   void Run(StandinSite& site, const Text& cookies, const Text& suffix) {
     OverdueHarvestWorker(site.base() + site::kOverdueEndpoint, cookies, suffix, set, store,
                          controls);
@@ -302,7 +303,7 @@ TEST(OverdueHarvest, AnUnsafeNameNeverReachesAPath) {
                             {"320100", "a:b"}}) {
     OverdueRun run;
     fs::path outside = run.dir.path.parent_path() / "x02.txt";
-    run.store.directory = (run.dir.path / "data").string();
+    run.store.directory = PathToUtf8(run.dir.path / "data");
     fs::create_directories(run.store.directory);
     run.Run(site, site.Session(), OverdueFormSuffix(glbm, hpzl));
     EXPECT_EQ(run.set.Size(), 10u);
@@ -319,7 +320,7 @@ TEST(OverdueHarvest, AnUnsafeNameNeverReachesAPath) {
 TEST(OverdueHarvest, AFileThatCannotBeWrittenIsReported) {
   StandinSite site({"--site-pages", "1"});
   OverdueRun run;
-  run.store.directory = (run.dir.path / "missing").string();
+  run.store.directory = PathToUtf8(run.dir.path / "missing");
   run.Run(site, site.Session(), kOverdueSuffix);
   EXPECT_EQ(run.set.Size(), 10u);
   EXPECT_EQ(run.controls.Log().back(),

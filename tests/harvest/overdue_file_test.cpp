@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/file_io.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -23,7 +24,7 @@ struct TempDir {
     fs::create_directories(path);
   }
   ~TempDir() { fs::remove_all(path); }
-  std::string utf8() const { return path.string(); }
+  std::string utf8() const { return PathToUtf8(path); }
 };
 
 std::string FileBytes(const fs::path& p) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "files/file_io.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -35,7 +36,8 @@ class TempFolder {
   const fs::path& path() const { return path_; }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(path_))
+      names.push_back(PathToUtf8(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -162,7 +164,7 @@ TEST(ExportNumbersTest, WritesFileAndNamesItAsChosen) {
   ExportNumbers(list, ExportSelection::Available, chosen, messages);
   EXPECT_EQ(ReadWholeFile(folder.path() / "list.txt"), Bytes("p1\r\n"));
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, Gbk("已导出到>") + chosen.string());
+  EXPECT_EQ(messages.shown[0].text, Gbk("已导出到>") + Utf8ToGbk(PathToUtf8(chosen)));
   EXPECT_EQ(messages.shown[0].title, Gbk("温馨提示："));
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"list.txt"}));  // no temporary left
@@ -186,7 +188,8 @@ TEST(ExportNumbersTest, FailedWriteShowsErrorAndLeavesNoFile) {
     ExportNumbers(list, ExportSelection::Failed, chosen, messages);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(messages.shown[0].text, Gbk("导出失败，无法写入文件>") + ExportPath(chosen).string());
+    EXPECT_EQ(messages.shown[0].text,
+              Gbk("导出失败，无法写入文件>") + Utf8ToGbk(PathToUtf8(ExportPath(chosen))));
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"plain", "taken.txt"}));
     EXPECT_TRUE(fs::is_directory(folder.path() / "taken.txt"));
   }

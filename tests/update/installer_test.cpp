@@ -11,6 +11,7 @@
 
 #include "platform/instance_marker.h"
 #include "update/install_fixture.h"
+#include "update/native_path.h"
 #include "update/release_package.h"
 
 namespace cheyu {
@@ -61,7 +62,7 @@ TEST(Installer, RunDirectoryFailingTheRenameRuleRenamesNothing) {
   fs::path cwd = fs::current_path();
   fs::current_path(f.dir.path());
   f.target.runDirectory = ".";
-  f.target.executablePath = "./" + fs::path(f.runningExe()).filename().string();
+  f.target.executablePath = "./" + Utf8Path(NativePath(f.runningExe()).filename());
   InstallResult r = InstallRelease(f.info, f.target, nullptr);
   fs::current_path(cwd);
 
