@@ -109,6 +109,7 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
   if (auto path = OverdueFilePath(dataDirectory, store.today(), c.glbm, c.hpzl)) {
     if (auto entries = ReadOverdueFile(*path)) {
       set.Load(std::move(*entries));
+      state.NoteOverdueHarvested(c.glbm, c.hpzl, store.today());
       controls->ShowMessage("初始化完毕！"_gbk, BoxTitle(), HarvestIcon::Information);
       return;
     }
@@ -121,8 +122,10 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
   }
   controls->SetButtonEnabled(HarvestButton::Overdue, false);
   state.StartWorker(
-      [url = c.url, cookies = c.cookies, suffix, &set, store, controls](std::stop_token stop) {
+      [url = c.url, cookies = c.cookies, suffix, &set, store, controls, &state, glbm = c.glbm,
+       hpzl = c.hpzl](std::stop_token stop) {
         OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
+        state.NoteOverdueHarvested(glbm, hpzl, store.today());
       });
 }
 

@@ -8,21 +8,30 @@
 
 namespace cheyu {
 
-void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context) {
+void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKind kind) {
   const QueryRunContext& ctx = *context;
   QueryState& state = ctx.state;
   auto run = std::make_shared<QueryRun>();
   {
     // From here on late workers of an earlier run leave the rows alone.
     std::lock_guard lock(state.mutex);
+    if (kind != RunKind::All) {
+      if (state.current && state.current->running) return;
+      run->wholeList = false;
+      if (kind == RunKind::Unanswered) {
+        run->plan = UnansweredRows(ctx.list);
+      } else if (state.current) {
+        run->plan = RowsNotStarted(*state.current, ctx.list.Size());
+      }
+    }
     state.current = run;
   }
-  ctx.list.ResetCellColours();
+  if (kind == RunKind::All) ctx.list.ResetCellColours();
   ctx.controls->SetStartEnabled(false);
   ctx.controls->SetStopEnabled(true);
   {
     std::lock_guard lock(state.mutex);
-    run->remaining = static_cast<int>(ctx.list.Size());
+    run->remaining = static_cast<int>(run->wholeList ? ctx.list.Size() : run->plan.size());
     run->available = 0;
     ctx.controls->SetRemainingText(std::to_string(run->remaining));
   }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,7 +20,10 @@ struct QueryRun {
   int active = 0;           // this run's workers started and not yet finished
   int remaining = 0;        // rows of this run still without an answer
   int available = 0;        // "ok" answers of this run
-  std::size_t nextRow = 0;  // the next row to start: rows are started in order
+  // The rows of the run, in row order: every row of the list (开始查询) or the rows of `plan`.
+  bool wholeList = true;
+  std::vector<std::uint32_t> plan;
+  std::size_t nextRow = 0;  // the place of the next row to start: rows are started in order
   // Worker slots whose worker has finished, for the dispatcher to join.
   std::vector<std::size_t> finishedSlots;
 };

@@ -1,5 +1,7 @@
 #include "query/query_worker.h"
 
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -57,6 +59,13 @@ class Completion {
   bool done_ = false;
 };
 
+// The answer's time on the row (seconds since 1970 UTC).
+void StampAnswer(const QueryRunContext& context, std::size_t row) {
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  context.list.SetAnsweredAt(
+      row, static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+}
+
 void Paint(const QueryRunContext& context, std::size_t row, Colour background) {
   context.list.SetCellColour(row, kPlateColumn, kColourBlack, background);
 }
@@ -66,6 +75,7 @@ void Paint(const QueryRunContext& context, std::size_t row, Colour background) {
 void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row,
                   const QueryAnswer& answer) {
   const bool current = context.state.IsCurrent(run);
+  if (current) StampAnswer(context, row);
   switch (answer.kind) {
     case AnswerKind::Failure:
       if (current) context.list.SetColumn2(row, "Err.失败"_gbk);
@@ -101,6 +111,7 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
   if (token.size() != kTokenLength) {
     std::unique_lock lock(state.mutex);
     if (state.IsCurrent(run)) {
+      StampAnswer(context, row);
       context.list.SetColumn2(row, "Token错误"_gbk);
       context.list.SetStatus(row, RowStatus::None);
     }
@@ -116,7 +127,10 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
   const Text plate = context.list.Plate(row);
   if (context.overdue.InOverdueSet(plate)) {
     std::unique_lock lock(state.mutex);
-    if (state.IsCurrent(run)) Paint(context, row, kColourOverdue);
+    if (state.IsCurrent(run)) {
+      StampAnswer(context, row);
+      Paint(context, row, kColourOverdue);
+    }
     completion.Complete(lock);
     return completion.NextRow();
   }
