@@ -10,6 +10,7 @@
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
 #include "gui/qt_text.h"
+#include "gui/query_run_menu.h"
 
 namespace cheyu {
 
@@ -72,6 +73,8 @@ QueryPanel::QueryPanel(MainWindow& window)
           [this](int index) { controls_->SetLineIndex(index); });
   connect(window.startQueryButton(), &QPushButton::clicked, this, &QueryPanel::Start);
   connect(window.stopQueryButton(), &QPushButton::clicked, this, &QueryPanel::Stop);
+  AddQueryRunMenuItems(window.queryMenu(), this,
+                       [this](RunKind kind) { StartQueryRun(context_, kind); });
 }
 
 void QueryPanel::Start() { StartQueryRun(context_); }

@@ -127,7 +127,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItems) {
   };
   EXPECT_EQ(texts(window->queryMenu()),
             QString::fromUtf8(
-                "全选,反选,删除选中,全部删除,去除重复,导入号码[一行一个],导出失败号码,导出选中"));
+                "全选,反选,删除选中,全部删除,去除重复,导入号码[一行一个],导出失败号码,导出选中,"
+                "查询未得结果的号码,继续查询"));
   EXPECT_EQ(texts(window->segmentMenu()), QString::fromUtf8("全选,反选"));
 }
 
