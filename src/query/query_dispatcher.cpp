@@ -140,6 +140,8 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
     std::unique_lock lock(state.mutex);
     waitWhile(lock, [&] { return run->active > 0; });
   }
+  // The run is over: a run over chosen rows may start now.
+  run->running = false;
   ctx.controls->SetStartEnabled(true);
   ctx.controls->SetStopEnabled(false);
   ctx.controls->ShowQueryFinished();
