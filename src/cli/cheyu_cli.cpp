@@ -10,6 +10,7 @@
 
 #include "candidates/candidate_generation.h"
 #include "cli/query_command.h"
+#include "cli/session_command.h"
 #include "files/file_io.h"
 #include "lists/number_file.h"
 #include "lists/query_list.h"
@@ -137,8 +138,12 @@ int main(int argc, char** argv) {
   CLI::App* query = nullptr;
   std::function<int()> runQuery = cheyu::AddQueryCommand(app, &query);
 
+  CLI::App* session = nullptr;
+  std::function<int()> runSession = cheyu::AddSessionCommand(app, &session);
+
   CLI11_PARSE(app, argc, argv);
   if (*query) return runQuery();
+  if (*session) return runSession();
   if (*candidates) {
     return cheyu::Candidates(region, include, exclude, segmentFile, candidatesEncoding);
   }

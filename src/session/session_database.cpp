@@ -209,6 +209,22 @@ SessionDatabase::Opened SessionDatabase::Open(const std::string& path) {
   return opened;
 }
 
+std::optional<SessionContents> SessionDatabase::ReadOnly(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::optional<SessionContents> contents;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    Statement s(db, "PRAGMA user_version");
+    bool failed = false;
+    if (s.ok() && s.Next(failed) && s.Int(0) == kSessionSchemaVersion) {
+      contents.emplace();
+      if (!ReadAll(db, *contents)) contents.reset();
+    }
+  }
+  sqlite3_close(db);
+  return contents;
+}
+
 SessionDatabase::~SessionDatabase() { sqlite3_close(db_); }
 
 bool SessionDatabase::Exec(const char* sql) { return cheyu::Exec(db_, sql); }

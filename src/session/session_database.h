@@ -32,6 +32,10 @@ class SessionDatabase {
   // empty database takes its place.
   static Opened Open(const std::string& path);
 
+  // Reads `path` without changing anything (no file is made or moved); nothing when it cannot
+  // be read as this program's session.
+  static std::optional<SessionContents> ReadOnly(const std::string& path);
+
   ~SessionDatabase();
   SessionDatabase(const SessionDatabase&) = delete;
   SessionDatabase& operator=(const SessionDatabase&) = delete;
