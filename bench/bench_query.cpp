@@ -8,9 +8,9 @@
 // limit, with the session store on).
 //
 // The run of CHEYU_BENCH_QUERY_ROWS rows (100,000 unless set) at 0 ms is made with the store off
-// and on, twice each in turn (goal: on >= 0.95 × off). While it runs, a reader stands in for the window's event
-// loop: every millisecond it reads the list as the shown table does; the longest such read is
-// printed (goal: <= 50 ms).
+// and on, twice each in turn (goal: on >= 0.95 × off). While it runs, a reader stands in for the
+// window's event loop: every millisecond it reads the list as the shown table does; the longest
+// such read is printed (goal: <= 50 ms).
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -71,8 +71,8 @@ double Median(std::vector<double> v) {
 // Seconds of one bare token exchange and one bare query exchange (with the token just had), the
 // median of `pairs` each.
 std::pair<double, double> BareExchanges(const std::string& base, int pairs) {
-  const std::string tokenForm = cheyu::BuildTokenRequestBody(cheyu::test::kAccount,
-                                                             cheyu::test::kSecret);
+  const std::string tokenForm =
+      cheyu::BuildTokenRequestBody(cheyu::test::kAccount, cheyu::test::kSecret);
   std::vector<double> tokens, queries;
   for (int i = 0; i < pairs; ++i) {
     auto t0 = Clock::now();
@@ -117,8 +117,8 @@ RunResult Run(cheyu::test::QueryHarness& h, int rows, bool store) {
         (void)h.list.CellText(r, 1);
         (void)h.list.CellColourAt(r, 1);
       }
-      longest = std::max(
-          longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      longest = std::max(longest,
+                         std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });

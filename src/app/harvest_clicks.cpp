@@ -121,12 +121,11 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
     return;
   }
   controls->SetButtonEnabled(HarvestButton::Overdue, false);
-  state.StartWorker(
-      [url = c.url, cookies = c.cookies, suffix, &set, store, controls, &state, glbm = c.glbm,
-       hpzl = c.hpzl](std::stop_token stop) {
-        OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
-        state.NoteOverdueHarvested(glbm, hpzl, store.today());
-      });
+  state.StartWorker([url = c.url, cookies = c.cookies, suffix, &set, store, controls, &state,
+                     glbm = c.glbm, hpzl = c.hpzl](std::stop_token stop) {
+    OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
+    state.NoteOverdueHarvested(glbm, hpzl, store.today());
+  });
 }
 
 }  // namespace cheyu

@@ -19,7 +19,9 @@ class PendingIndex : public QObject {
  public:
   PendingIndex(QComboBox* combo, int index, std::function<void()> changed)
       : QObject(combo), combo_(combo), pending_(index), changed_(std::move(changed)) {
-    connect(combo->model(), &QAbstractItemModel::rowsInserted, this, &PendingIndex::Apply);
+    // Queued: the fill sets its own first entry current once all entries are in.
+    connect(combo->model(), &QAbstractItemModel::rowsInserted, this, &PendingIndex::Apply,
+            Qt::QueuedConnection);
     Apply();
   }
   int Index() const { return pending_ >= 0 ? pending_ : combo_->currentIndex(); }

@@ -80,7 +80,7 @@ std::optional<QueryRow> QueryList::Row(std::size_t row) const {
   if (row >= rows_.size()) return std::nullopt;
   const StoredRow& r = rows_[row];
   return QueryRow{r.id,      Text(r.plate.view()), Text(column2Texts_.At(r.column2)),
-                  r.checked, r.status(),          r.answeredAt};
+                  r.checked, r.status(),           r.answeredAt};
 }
 
 Text QueryList::CellText(std::size_t row, int column) const {
@@ -195,8 +195,8 @@ std::vector<QueryRowRecord> QueryList::Records(std::size_t first, std::size_t co
   for (std::size_t i = first; i < end; ++i) {
     const StoredRow& r = rows_[i];
     QueryRowRecord& out = records.emplace_back();
-    out.row = {r.id, Text(r.plate.view()), Text(column2Texts_.At(r.column2)), r.checked,
-               r.status(), r.answeredAt};
+    out.row = {r.id,      Text(r.plate.view()), Text(column2Texts_.At(r.column2)),
+               r.checked, r.status(),           r.answeredAt};
     if (r.colouredColumns & (1u << 1)) out.plateColour = r.colours[1];
   }
   return records;

@@ -17,9 +17,9 @@ struct QueryRun {
   // Set by the start handler, cleared by the stop handler; read by the dispatcher.
   std::atomic<bool> running{false};
   // Guarded by QueryState::mutex.
-  int active = 0;           // this run's workers started and not yet finished
-  int remaining = 0;        // rows of this run still without an answer
-  int available = 0;        // "ok" answers of this run
+  int active = 0;     // this run's workers started and not yet finished
+  int remaining = 0;  // rows of this run still without an answer
+  int available = 0;  // "ok" answers of this run
   // The rows of the run, in row order: every row of the list (开始查询) or the rows of `plan`.
   bool wholeList = true;
   std::vector<std::uint32_t> plan;

@@ -63,7 +63,8 @@ class Completion {
 void StampAnswer(const QueryRunContext& context, std::size_t row) {
   auto now = std::chrono::system_clock::now().time_since_epoch();
   context.list.SetAnsweredAt(
-      row, static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+      row,
+      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
 }
 
 void Paint(const QueryRunContext& context, std::size_t row, Colour background) {

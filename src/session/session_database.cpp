@@ -30,7 +30,9 @@ PRAGMA user_version = 1;
 // A prepared statement, finalised at the end of its scope.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) == SQLITE_OK; }
+  Statement(sqlite3* db, const char* sql) {
+    ok_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) == SQLITE_OK;
+  }
   ~Statement() { sqlite3_finalize(s_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -87,8 +89,12 @@ bool ReadAll(sqlite3* db, SessionContents& out) {
     while (s.Next(failed)) {
       QueryRowRecord& r = out.queries.emplace_back();
       std::int64_t flags = s.Int(3);
-      r.row = {static_cast<std::uint32_t>(s.Int(0)), s.Blob(1), s.Blob(2), (flags & 1) != 0,
-               static_cast<RowStatus>((flags >> 1) & 3), static_cast<std::uint32_t>(s.Int(5))};
+      r.row = {static_cast<std::uint32_t>(s.Int(0)),
+               s.Blob(1),
+               s.Blob(2),
+               (flags & 1) != 0,
+               static_cast<RowStatus>((flags >> 1) & 3),
+               static_cast<std::uint32_t>(s.Int(5))};
       if (!s.IsNull(4)) {
         auto colour = static_cast<std::uint64_t>(s.Int(4));
         r.plateColour = CellColour{static_cast<Colour>(colour >> 32), static_cast<Colour>(colour)};

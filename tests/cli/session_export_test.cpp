@@ -80,21 +80,23 @@ TEST_P(SessionExportTest, PrintsOrWritesTheChosenRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, SessionExportTest,
-    testing::Values(
-        ExportCase{"AllToTheTerminal", "session export --data-dir {dir}", 0,
-                   "京A00001\r\n京A00002\r\n京A00003\r\n京A00004\r\n京A00005\r\n", std::nullopt},
-        ExportCase{"AvailableToAFile", "session export --status available --data-dir {dir} -o {out}",
-                   0, "", Gbk("京A00001\r\n")},
-        // As "导出失败号码": neither available nor occupied, the overdue row included.
-        ExportCase{"FailedToAFile", "session export --status failed --data-dir {dir} -o {out}", 0,
-                   "", Gbk("京A00003\r\n京A00004\r\n京A00005\r\n")},
-        ExportCase{"GbkToTheTerminal",
-                   "session export --status available --encoding gbk --data-dir {dir}", 0,
-                   Gbk("京A00001\r\n"), std::nullopt},
-        ExportCase{"NoSession", "session export --data-dir /nonexistent/cheyu", 1, "",
-                   std::nullopt},
-        ExportCase{"UnknownStatus", "session export --status nice --data-dir {dir}", 105, "",
-                   std::nullopt}),
+    testing::Values(ExportCase{"AllToTheTerminal", "session export --data-dir {dir}", 0,
+                               "京A00001\r\n京A00002\r\n京A00003\r\n京A00004\r\n京A00005\r\n",
+                               std::nullopt},
+                    ExportCase{"AvailableToAFile",
+                               "session export --status available --data-dir {dir} -o {out}", 0, "",
+                               Gbk("京A00001\r\n")},
+                    // As "导出失败号码": neither available nor occupied, the overdue row included.
+                    ExportCase{"FailedToAFile",
+                               "session export --status failed --data-dir {dir} -o {out}", 0, "",
+                               Gbk("京A00003\r\n京A00004\r\n京A00005\r\n")},
+                    ExportCase{"GbkToTheTerminal",
+                               "session export --status available --encoding gbk --data-dir {dir}",
+                               0, Gbk("京A00001\r\n"), std::nullopt},
+                    ExportCase{"NoSession", "session export --data-dir /nonexistent/cheyu", 1, "",
+                               std::nullopt},
+                    ExportCase{"UnknownStatus", "session export --status nice --data-dir {dir}",
+                               105, "", std::nullopt}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -174,29 +174,28 @@ TEST_P(RemoveDuplicatesResultsTest, KeepsTheFirstRowsResults) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RemoveDuplicatesResultsTest,
-    testing::Values(
-        DedupeResultCase{"FirstAvailableLaterOccupied",
-                         {{"a", "d", RowStatus::Available, false},
-                          {"a", "d", RowStatus::Occupied, true},
-                          {"b", "d", RowStatus::None, false}},
-                         {0, 2}},
-        DedupeResultCase{"FirstUnansweredLaterAvailable",
-                         {{"a", "d", RowStatus::None, false},
-                          {"a", "d", RowStatus::Available, false},
-                          {"b", "d", RowStatus::Occupied, true}},
-                         {0, 2}},
-        DedupeResultCase{"SamePlateOtherColumn2KeepsBoth",
-                         {{"a", "d", RowStatus::Occupied, false},
-                          {"a", "e", RowStatus::Available, true},
-                          {"a", "d", RowStatus::Available, false}},
-                         {0, 1}},
-        DedupeResultCase{"KeyWithBar",
-                         {{"a", "x|y", RowStatus::Available, true},
-                          {"a", "x|y", RowStatus::Occupied, false}},
-                         {0}}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveDuplicatesResultsTest,
+                         testing::Values(DedupeResultCase{"FirstAvailableLaterOccupied",
+                                                          {{"a", "d", RowStatus::Available, false},
+                                                           {"a", "d", RowStatus::Occupied, true},
+                                                           {"b", "d", RowStatus::None, false}},
+                                                          {0, 2}},
+                                         DedupeResultCase{"FirstUnansweredLaterAvailable",
+                                                          {{"a", "d", RowStatus::None, false},
+                                                           {"a", "d", RowStatus::Available, false},
+                                                           {"b", "d", RowStatus::Occupied, true}},
+                                                          {0, 2}},
+                                         DedupeResultCase{"SamePlateOtherColumn2KeepsBoth",
+                                                          {{"a", "d", RowStatus::Occupied, false},
+                                                           {"a", "e", RowStatus::Available, true},
+                                                           {"a", "d", RowStatus::Available, false}},
+                                                          {0, 1}},
+                                         DedupeResultCase{
+                                             "KeyWithBar",
+                                             {{"a", "x|y", RowStatus::Available, true},
+                                              {"a", "x|y", RowStatus::Occupied, false}},
+                                             {0}}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 const std::string kPlate = Gbk("京A12345");
 const std::string kFailed = Gbk("Err.失败");

@@ -10,7 +10,8 @@ namespace cheyu::test {
 class SessionDir {
  public:
   SessionDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cheyu-session-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "cheyu-session-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~SessionDir() {

@@ -50,9 +50,8 @@ int main(int argc, char** argv) {
   std::vector<std::jthread> threads;
   std::mutex threadsMutex;
   {
-    SessionStore store(argv[1], [](const Text& line) {
-      std::printf("log %s\n", GbkToUtf8(line).c_str());
-    });
+    SessionStore store(argv[1],
+                       [](const Text& line) { std::printf("log %s\n", GbkToUtf8(line).c_str()); });
     if (!store.IsOpen()) return 3;
     RestoreSession(store.TakeRestored(), segments, list, overdue);
     store.Watch(segments, list);
@@ -67,8 +66,11 @@ int main(int argc, char** argv) {
     }
     auto controls = std::make_shared<Controls>();
     auto context = std::make_shared<QueryRunContext>(QueryRunContext{
-        state, list, overdue,
-        std::make_shared<TokenEndpointCredentials>(base + "/token", "demo", "s3cret&="), controls,
+        state,
+        list,
+        overdue,
+        std::make_shared<TokenEndpointCredentials>(base + "/token", "demo", "s3cret&="),
+        controls,
         base + "/query",
         [&](std::function<void(std::stop_token)> f) {
           std::lock_guard lock(threadsMutex);

@@ -103,7 +103,7 @@ TEST(SessionKillTest, EveryAnswerOlderThanASecondSurvivesAKill) {
                           "--token-secret", "s3cret&=", "--query-delay-ms", "20"});
   SessionDir dir;
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int> moment(1100, 2000);  // ms after the run has started
+  std::uniform_int_distribution<int> moment(1100, 2000);         // ms after the run has started
   std::map<std::size_t, std::pair<Colour, long long>> answered;  // row → colour, when seen
   const auto deadline = std::chrono::steady_clock::now() + 150s;
 

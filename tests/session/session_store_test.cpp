@@ -31,7 +31,8 @@ bool SameRows(const std::vector<QueryRowRecord>& a, const std::vector<QueryRowRe
   for (std::size_t i = 0; i < a.size(); ++i) {
     const QueryRow &x = a[i].row, &y = b[i].row;
     if (x.id != y.id || x.plate != y.plate || x.column2 != y.column2 || x.checked != y.checked ||
-        x.status != y.status || x.answeredAt != y.answeredAt || a[i].plateColour != b[i].plateColour)
+        x.status != y.status || x.answeredAt != y.answeredAt ||
+        a[i].plateColour != b[i].plateColour)
       return false;
   }
   return true;
@@ -150,11 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     l.ResetCellColours();
                                     l.ResetStatuses();
                                   }},
-                      CommandCase{"ImportAfter",
-                                  [](QueryList& l) {
-                                    l.Append(std::vector<Text>{"x", "y"}, "z",
-                                             RowNumbering::ZeroBased);
-                                  }}),
+                      CommandCase{
+                          "ImportAfter",
+                          [](QueryList& l) {
+                            l.Append(std::vector<Text>{"x", "y"}, "z", RowNumbering::ZeroBased);
+                          }}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A file the program cannot build on: moved aside untouched, the start is empty, the log says so.
@@ -222,23 +223,22 @@ TEST_P(SessionDamageTest, MovedAsideAndStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, SessionDamageTest,
-    ::testing::Values(
-        DamageCase{"Truncated",
-                   [](const std::filesystem::path& f) {
-                     std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2);
-                   }},
-        DamageCase{"RandomBytes",
-                   [](const std::filesystem::path& f) {
-                     std::mt19937 random(7);
-                     std::string bytes(std::filesystem::file_size(f), '\0');
-                     for (char& c : bytes) c = static_cast<char>(random());
-                     std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
-                   }},
-        DamageCase{"NewerSchemaVersion",
-                   [](const std::filesystem::path& f) { SetUserVersion(f, 2); }},
-        DamageCase{"OtherProgramsDatabase", [](const std::filesystem::path& f) {
-                     SetUserVersion(f, 0);
-                   }}),
+    ::testing::Values(DamageCase{"Truncated",
+                                 [](const std::filesystem::path& f) {
+                                   std::filesystem::resize_file(f,
+                                                                std::filesystem::file_size(f) / 2);
+                                 }},
+                      DamageCase{"RandomBytes",
+                                 [](const std::filesystem::path& f) {
+                                   std::mt19937 random(7);
+                                   std::string bytes(std::filesystem::file_size(f), '\0');
+                                   for (char& c : bytes) c = static_cast<char>(random());
+                                   std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+                                 }},
+                      DamageCase{"NewerSchemaVersion",
+                                 [](const std::filesystem::path& f) { SetUserVersion(f, 2); }},
+                      DamageCase{"OtherProgramsDatabase",
+                                 [](const std::filesystem::path& f) { SetUserVersion(f, 0); }}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
