@@ -22,10 +22,17 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
         run->plan = UnansweredRows(ctx.list);
       } else if (state.current) {
         run->plan = RowsNotStarted(*state.current, ctx.list.Size());
+      } else if (state.resumeFrom) {
+        // Stopped before a restart: its unstarted rows are those from there on still without an
+        // answer.
+        run->plan = UnansweredRows(ctx.list);
+        std::erase_if(run->plan, [&](std::uint32_t row) { return row < *state.resumeFrom; });
       }
     }
     state.current = run;
+    state.resumeFrom.reset();
   }
+  if (state.resumePointChanged) state.resumePointChanged(std::nullopt);
   if (kind == RunKind::All) ctx.list.ResetCellColours();
   ctx.controls->SetStartEnabled(false);
   ctx.controls->SetStopEnabled(true);
@@ -55,9 +62,17 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
 void StopQueryRun(const QueryRunContext& context) {
   context.controls->SetStopEnabled(false);
   QueryState& state = context.state;
-  std::lock_guard lock(state.mutex);
-  if (state.current) state.current->running = false;
-  state.changed.notify_all();
+  std::optional<std::size_t> resumePoint;
+  {
+    std::lock_guard lock(state.mutex);
+    if (QueryRun* run = state.current.get()) {
+      run->running = false;
+      const std::size_t rows = run->wholeList ? context.list.Size() : run->plan.size();
+      if (run->nextRow < rows) resumePoint = RowAt(*run, run->nextRow);
+    }
+    state.changed.notify_all();
+  }
+  if (state.resumePointChanged) state.resumePointChanged(resumePoint);
 }
 
 }  // namespace cheyu

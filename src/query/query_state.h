@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace cheyu {
@@ -35,6 +37,12 @@ struct QueryState {
   // Guarded by mutex:
   std::shared_ptr<QueryRun> current;  // the newest run; older runs only finish their workers
   int inFlight = 0;                   // workers of every run still at work: never more than two
+  // Where 继续查询 goes on when no run of this process was stopped: the first row a run stopped
+  // before the last restart had not started (from the session store).
+  std::optional<std::size_t> resumeFrom;
+  // Told (with the lock released) where a stopped run would go on, or nothing once a new run
+  // starts; set once at start-up, before any run.
+  std::function<void(std::optional<std::size_t>)> resumePointChanged;
 
   bool IsCurrent(const QueryRun& run) const { return current.get() == &run; }
 };

@@ -1,6 +1,7 @@
 #pragma once
 // What the session store keeps of the user's work: both lists with their results, the overdue
 // numbers of the last harvest and the inputs of the main window.
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct SessionContents {
   std::vector<QueryRowRecord> queries;
   std::optional<OverdueRecord> overdue;
   std::optional<SessionInputs> inputs;
+  // The first row a stopped query run had not started (what 继续查询 goes on with).
+  std::optional<std::size_t> resumeRow;
 };
 
 }  // namespace cheyu

@@ -24,6 +24,7 @@ CREATE TABLE overdue_entries(idx INTEGER PRIMARY KEY, entry BLOB NOT NULL);
 CREATE TABLE inputs(k INTEGER PRIMARY KEY CHECK (k = 0), region INTEGER NOT NULL,
                     include BLOB NOT NULL, exclude BLOB NOT NULL, query_line INTEGER NOT NULL,
                     tab INTEGER NOT NULL);
+CREATE TABLE run_state(k INTEGER PRIMARY KEY CHECK (k = 0), resume_row INTEGER);
 PRAGMA user_version = 1;
 )";
 
@@ -118,6 +119,11 @@ bool ReadAll(sqlite3* db, SessionContents& out) {
       out.inputs = SessionInputs{static_cast<int>(s.Int(0)), s.Blob(1), s.Blob(2),
                                  static_cast<int>(s.Int(3)), static_cast<int>(s.Int(4))};
     }
+  }
+  {
+    Statement s(db, "SELECT resume_row FROM run_state WHERE resume_row IS NOT NULL");
+    if (!s.ok()) return false;
+    if (s.Next(failed)) out.resumeRow = static_cast<std::size_t>(s.Int(0));
   }
   return !failed;
 }
@@ -309,6 +315,17 @@ bool SessionDatabase::WriteInputs(const SessionInputs& inputs) {
   s.Bind(3, std::string_view(inputs.exclude));
   s.Bind(4, inputs.queryLine);
   s.Bind(5, inputs.tab);
+  return s.Run();
+}
+
+bool SessionDatabase::WriteResumeRow(std::optional<std::size_t> row) {
+  Statement s(db_, "INSERT OR REPLACE INTO run_state VALUES (0, ?)");
+  if (!s.ok()) return false;
+  if (row) {
+    s.Bind(1, static_cast<std::int64_t>(*row));
+  } else {
+    s.BindNull(1);
+  }
   return s.Run();
 }
 

@@ -51,6 +51,7 @@ class SessionDatabase {
   bool WriteSegments(std::span<const SegmentRow> rows);
   bool WriteOverdue(const OverdueRecord& record);
   bool WriteInputs(const SessionInputs& inputs);
+  bool WriteResumeRow(std::optional<std::size_t> row);
 
  private:
   explicit SessionDatabase(sqlite3* db) : db_(db) {}

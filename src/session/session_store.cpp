@@ -37,8 +37,11 @@ SessionStore::~SessionStore() {
 
 void SessionStore::Watch(SegmentList& segments, QueryList& queries) {
   if (!database_) return;
-  segments_ = &segments;
-  queries_ = &queries;
+  {
+    std::lock_guard lock(mutex_);  // the writer reads them after taking what is pending
+    segments_ = &segments;
+    queries_ = &queries;
+  }
   segments.AddObserver(&segmentWatcher_);
   queries.AddObserver(&queryWatcher_);
 }
@@ -80,6 +83,14 @@ void SessionStore::SaveOverdue(OverdueRecord record) {
   if (!database_) return;
   std::lock_guard lock(mutex_);
   pending_.overdue = std::move(record);
+  ++marked_;
+  changed_.notify_all();
+}
+
+void SessionStore::SaveResumeRow(std::optional<std::size_t> row) {
+  if (!database_) return;
+  std::lock_guard lock(mutex_);
+  pending_.resumeRow = row;
   ++marked_;
   changed_.notify_all();
 }
@@ -158,6 +169,7 @@ void SessionStore::Write(Pending pending) {
   }
   if (ok && pending.inputs) ok = db.WriteInputs(*pending.inputs);
   if (ok && pending.overdue) ok = db.WriteOverdue(*pending.overdue);
+  if (ok && pending.resumeRow) ok = db.WriteResumeRow(*pending.resumeRow);
   if (ok) ok = db.Commit();
   if (!ok) {
     db.Rollback();
@@ -169,6 +181,7 @@ void SessionStore::Write(Pending pending) {
       pending_.queryRanges.clear();
       if (!pending_.inputs) pending_.inputs = pending.inputs;
       if (!pending_.overdue) pending_.overdue = std::move(pending.overdue);
+      if (!pending_.resumeRow) pending_.resumeRow = pending.resumeRow;
     }
     if (log_ && !writeFailedLogged_) {
       writeFailedLogged_ = true;

@@ -49,6 +49,7 @@ class SessionStore {
   void Watch(SegmentList& segments, QueryList& queries);
   void SaveInputs(const SessionInputs& inputs);
   void SaveOverdue(OverdueRecord record);
+  void SaveResumeRow(std::optional<std::size_t> row);
   // Waits until everything changed before the call is written (exit, tests).
   void Flush();
 
@@ -71,8 +72,10 @@ class SessionStore {
     std::vector<std::pair<std::size_t, std::size_t>> queryRanges;  // first, end
     std::optional<SessionInputs> inputs;
     std::optional<OverdueRecord> overdue;
+    std::optional<std::optional<std::size_t>> resumeRow;
     bool Empty() const {
-      return !segments && !rewriteQueries && queryRanges.empty() && !inputs && !overdue;
+      return !segments && !rewriteQueries && queryRanges.empty() && !inputs && !overdue &&
+             !resumeRow;
     }
   };
 

@@ -102,6 +102,8 @@ TEST_F(RunSelectionTest, RequeryAsksOnlyTheUnansweredRowsTwoAtATime) {
 }
 
 TEST_F(RunSelectionTest, ResumeStartsAtTheFirstRowTheStoppedRunHadNotStarted) {
+  std::vector<std::optional<std::size_t>> points;
+  h.state.resumePointChanged = [&](std::optional<std::size_t> row) { points.push_back(row); };
   StartQueryRun(h.context);
   ASSERT_TRUE(WaitHeld(2));
   h.Release(1);
@@ -109,6 +111,8 @@ TEST_F(RunSelectionTest, ResumeStartsAtTheFirstRowTheStoppedRunHadNotStarted) {
   ASSERT_TRUE(WaitHeld(2));
   StopQueryRun(*h.context);
   ASSERT_TRUE(h.controls->WaitFor("finished"));
+  // Kept for a restart: cleared when the run started, row 3 once it was stopped.
+  EXPECT_EQ(points, (std::vector<std::optional<std::size_t>>{std::nullopt, 3}));
   h.Release(2);
   ASSERT_TRUE(QueryHarness::WaitUntil([&] { return h.controls->Last("remaining:") == "5"; }));
   const auto coloured = [&](std::size_t r) { return h.PlateColour(r).has_value(); };
@@ -129,6 +133,23 @@ TEST_F(RunSelectionTest, ResumeStartsAtTheFirstRowTheStoppedRunHadNotStarted) {
   EXPECT_LE(h.Report()["maxConcurrent"], 2);
   EXPECT_EQ(h.controls->Last("remaining:"), "0");
   for (std::size_t r = 0; r < plates.size(); ++r) EXPECT_TRUE(coloured(r)) << r;
+}
+
+// After a restart the stopped run is gone; its first unstarted row came back from the store.
+TEST_F(RunSelectionTest, ResumeAfterARestartGoesOnFromTheStoredRow) {
+  h.Release();
+  Answer(0, RowStatus::Available, kColourAvailable);
+  Answer(1, RowStatus::None, kColourQuerying, "Err.失败");
+  Answer(4, RowStatus::Occupied, kColourOccupied);
+  h.state.resumeFrom = 3;
+  StartQueryRun(h.context, RunKind::Resume);
+  ASSERT_TRUE(h.controls->WaitFor("finished"));
+  auto rows = RowsReceived(h.Report(), plates);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::size_t>{3, 5, 6, 7}));
+  EXPECT_EQ(h.list.Status(4), RowStatus::Occupied);
+  EXPECT_EQ(h.PlateColour(1), kColourQuerying);
+  EXPECT_FALSE(h.state.resumeFrom);
 }
 
 TEST_F(RunSelectionTest, ResumeAfterAFinishedRunHasNothingToDo) {

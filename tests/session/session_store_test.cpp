@@ -84,6 +84,7 @@ TEST_F(SessionStoreTest, EverythingComesBackAfterARestart) {
     FillQueries(queries);
     store.SaveOverdue(overdue);
     store.SaveInputs(inputs);
+    store.SaveResumeRow(3);
   }  // no Flush: closing writes what is pending
   SessionContents back = Reopen();
   ASSERT_EQ(back.segments.size(), 2u);
@@ -94,6 +95,7 @@ TEST_F(SessionStoreTest, EverythingComesBackAfterARestart) {
   EXPECT_TRUE(SameRows(back.queries, queries.Records(0, kAll)));
   EXPECT_EQ(back.overdue, overdue);
   EXPECT_EQ(back.inputs, inputs);
+  EXPECT_EQ(back.resumeRow, 3u);
   EXPECT_TRUE(log.lines.empty());
 
   SegmentList segments2;
