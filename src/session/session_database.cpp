@@ -134,12 +134,13 @@ sqlite3* OpenUsable(const std::string& path, SessionContents& contents) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
     return nullptr;
   }
   sqlite3_busy_timeout(db, 2000);
+  // close_v2: a statement still open in the caller's scope is finalised after the close.
   auto fail = [&]() -> sqlite3* {
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
     contents = {};
     return nullptr;
   };
@@ -233,11 +234,11 @@ std::optional<SessionContents> SessionDatabase::ReadOnly(const std::string& path
       if (!ReadAll(db, *contents)) contents.reset();
     }
   }
-  sqlite3_close(db);
+  sqlite3_close_v2(db);
   return contents;
 }
 
-SessionDatabase::~SessionDatabase() { sqlite3_close(db_); }
+SessionDatabase::~SessionDatabase() { sqlite3_close_v2(db_); }
 
 bool SessionDatabase::Exec(const char* sql) { return cheyu::Exec(db_, sql); }
 bool SessionDatabase::Begin() { return Exec("BEGIN IMMEDIATE"); }
