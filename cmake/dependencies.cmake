@@ -38,6 +38,7 @@ endif()
 
 if(CHEYU_WITH_NETWORK_LIBS)
   find_package(CURL REQUIRED)
+  find_package(SQLite3 REQUIRED)
   find_package(OpenSSL REQUIRED)
   if(WIN32)
     find_package(libzip CONFIG REQUIRED)

@@ -1,8 +1,8 @@
 // Roles "token" and "query": the token endpoint and the availability query service.
 //
 // Token endpoint, POST /token with the form "account=…&secret=…": the right pair gets a token of
-// --token-length bytes (32 unless a test wants a wrong length), good for one query; anything else
-// gets 403 "denied". The secret travels in the body only.
+// --token-length bytes (32 unless a test wants a wrong length), after --token-delay-ms, good for
+// one query; anything else gets 403 "denied". The secret travels in the body only.
 //
 // Query service, POST /query with the form "hphm=…&hpzl=…&id=…&Token=…&hphma=…&line=…":
 // answers "ok" or "已占用" (GBK) from a model seeded by --query-seed or from the list
@@ -44,6 +44,7 @@ struct TokenOptions {
   std::string account = "demo";
   std::string secret = "demo-secret";
   std::size_t length = 32;
+  int delayMs = 0;
 };
 
 struct QueryOptions {
@@ -246,6 +247,10 @@ void HandleToken(const httplib::Request& req, httplib::Response& res) {
     res.set_content("denied", "text/plain");
     return;
   }
+  if (o.delayMs > 0) {
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // as for the query delay
+    std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
+  }
   Service& s = State();
   std::lock_guard lock(s.mutex);
   std::ostringstream token;
@@ -293,6 +298,7 @@ const RoleRegistration kToken{Role{
       app.add_option("--token-account", Tokens().account, "Account the token endpoint accepts");
       app.add_option("--token-secret", Tokens().secret, "Secret of that account");
       app.add_option("--token-length", Tokens().length, "Length of the tokens handed out");
+      app.add_option("--token-delay-ms", Tokens().delayMs, "Fixed delay before every token");
     },
     [](httplib::Server& server) {
       State().tokenRole = true;

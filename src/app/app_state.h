@@ -3,7 +3,9 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
 #include "query/query_state.h"
+#include "session/session_store.h"
 #include "update/release_info.h"
 
 namespace cheyu {
@@ -39,6 +42,17 @@ class AppState {
   QueryList& queries() { return queries_; }
   // The record of the query runs and its lock.
   QueryState& queryState() { return queryState_; }
+
+  // The session store (session.sqlite3 in the data directory). Opened by OpenSession once the
+  // single-instance guard has let this copy run, so a second copy never opens it; null before.
+  SessionStore* session() { return session_.get(); }
+  // Opens the store in `directory`, puts the last session back into the lists and the overdue
+  // set (with one log line) and keeps them from now on. Returns the inputs to put back.
+  std::optional<SessionInputs> OpenSession(const std::string& directory);
+  // The inputs of the window changed (组合框1, 编辑框1/2, 组合框2, the tab).
+  void SaveInputs(const SessionInputs& inputs);
+  // The overdue set now holds the numbers of `authority` and `plateType` for `day`.
+  void NoteOverdueHarvested(const Text& authority, const Text& plateType, const Text& day);
 
   // The release information of this start: empty until the release check has obtained it.
   ReleaseInfo Release() const {
@@ -82,6 +96,7 @@ class AppState {
   OverdueSet overdueSet_;
   QueryList queries_;
   QueryState queryState_;
+  std::unique_ptr<SessionStore> session_;  // after the lists: ends (writing the rest) first
   mutable std::mutex releaseMutex_;
   ReleaseInfo release_;
   mutable std::shared_mutex sitesMutex_;

@@ -109,6 +109,7 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
   if (auto path = OverdueFilePath(dataDirectory, store.today(), c.glbm, c.hpzl)) {
     if (auto entries = ReadOverdueFile(*path)) {
       set.Load(std::move(*entries));
+      state.NoteOverdueHarvested(c.glbm, c.hpzl, store.today());
       controls->ShowMessage("初始化完毕！"_gbk, BoxTitle(), MessageIcon::Information);
       return;
     }
@@ -120,10 +121,11 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
     return;
   }
   controls->SetButtonEnabled(HarvestButton::Overdue, false);
-  state.StartWorker(
-      [url = c.url, cookies = c.cookies, suffix, &set, store, controls](std::stop_token stop) {
-        OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
-      });
+  state.StartWorker([url = c.url, cookies = c.cookies, suffix, &set, store, controls, &state,
+                     glbm = c.glbm, hpzl = c.hpzl](std::stop_token stop) {
+    OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
+    state.NoteOverdueHarvested(glbm, hpzl, store.today());
+  });
 }
 
 }  // namespace cheyu

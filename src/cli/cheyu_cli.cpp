@@ -12,6 +12,7 @@
 #include "candidates/candidate_generation.h"
 #include "cli/line_check.h"
 #include "cli/query_command.h"
+#include "cli/session_command.h"
 #include "files/file_io.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
@@ -188,8 +189,12 @@ int main(int argc, char** argv) {
   CLI::App* query = nullptr;
   std::function<int()> runQuery = cheyu::AddQueryCommand(app, &query);
 
+  CLI::App* session = nullptr;
+  std::function<int()> runSession = cheyu::AddSessionCommand(app, &session);
+
   CLI11_PARSE(app, argc, argv);
   if (*query) return runQuery();
+  if (*session) return runSession();
   if (*candidates) {
     return cheyu::Candidates(region, include, exclude, pattern, segmentFile, candidatesEncoding);
   }

@@ -9,6 +9,7 @@
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
 #include "gui/qt_text.h"
+#include "gui/session_inputs.h"
 #include "gui/test_probe.h"
 #include "gui/update_window.h"
 #include "platform/instance_marker.h"
@@ -44,11 +45,15 @@ int main(int argc, char** argv) {
   // Start-up check 2: the release check (may end the process here).
   if (!RunReleaseCheck(state, marker)) return 0;
 
+  // This copy runs alone now: the last session comes back and is kept from here on.
+  std::optional<SessionInputs> inputs = state.OpenSession(DataDirectory());
+
   // The browser's profile outlives the window (and the page in it).
   QWebEngineProfile* browserProfile = MakeBrowserProfile(&app);
   MainWindow window(state, shellControls);
   auto* browser = new BrowserView(browserProfile);
   window.SetBrowser(browser);
+  KeepSessionInputs(window, std::move(inputs));
   InstallBrowserProbe(browser);
   window.show();
   return QApplication::exec();

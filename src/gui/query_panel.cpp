@@ -8,6 +8,7 @@
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_text.h"
+#include "gui/query_run_menu.h"
 #include "gui/run_on_ui_thread.h"
 
 namespace cheyu {
@@ -45,6 +46,8 @@ QueryPanel::QueryPanel(MainWindow& window)
           [this](int index) { controls_->SetLineIndex(index); });
   connect(window.startQueryButton(), &QPushButton::clicked, this, &QueryPanel::Start);
   connect(window.stopQueryButton(), &QPushButton::clicked, this, &QueryPanel::Stop);
+  AddQueryRunMenuItems(window.queryMenu(), this,
+                       [this](RunKind kind) { StartQueryRun(context_, kind); });
 }
 
 void QueryPanel::Start() { StartQueryRun(context_); }

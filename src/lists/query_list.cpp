@@ -1,6 +1,8 @@
 #include "lists/query_list.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -77,8 +79,8 @@ std::optional<QueryRow> QueryList::Row(std::size_t row) const {
   std::shared_lock lock(mutex_);
   if (row >= rows_.size()) return std::nullopt;
   const StoredRow& r = rows_[row];
-  return QueryRow{r.id,     Text(r.plate.view()), Text(column2Texts_.At(r.column2)), r.checked,
-                  r.status, r.answeredAt};
+  return QueryRow{r.id,      Text(r.plate.view()), Text(column2Texts_.At(r.column2)),
+                  r.checked, r.status(),           r.answeredAt};
 }
 
 Text QueryList::CellText(std::size_t row, int column) const {
@@ -104,7 +106,7 @@ bool QueryList::Checked(std::size_t row) const {
 
 RowStatus QueryList::Status(std::size_t row) const {
   std::shared_lock lock(mutex_);
-  return row < rows_.size() ? rows_[row].status : RowStatus::None;
+  return row < rows_.size() ? rows_[row].status() : RowStatus::None;
 }
 
 std::size_t QueryList::Append(std::span<const Text> plates, std::string_view column2,
@@ -131,7 +133,7 @@ void QueryList::Visit(const std::function<void(const QueryRowView&)>& visit) con
   for (const StoredRow& r : rows_) {
     std::optional<CellColour> plateColour;
     if (r.colouredColumns & 2u) plateColour = r.colours[1];
-    visit({r.id, r.plate.view(), column2Texts_.At(r.column2), r.checked, r.status, r.answeredAt,
+    visit({r.id, r.plate.view(), column2Texts_.At(r.column2), r.checked, r.status(), r.answeredAt,
            plateColour, r.column2});
   }
 }
@@ -149,7 +151,7 @@ void QueryList::SetStatus(std::size_t row, RowStatus status) {
   {
     std::unique_lock lock(mutex_);
     if (row >= rows_.size()) return;
-    rows_[row].status = status;
+    rows_[row].statusValue = static_cast<std::uint8_t>(status);
   }
   notifier_.Notify({ListChange::Kind::Changed, row, 1});
 }
@@ -163,23 +165,71 @@ void QueryList::SetColumn2(std::size_t row, std::string_view text) {
   notifier_.Notify({ListChange::Kind::Changed, row, 1});
 }
 
-void QueryList::SetAnsweredAt(std::size_t row, std::uint32_t seconds) {
-  {
-    std::unique_lock lock(mutex_);
-    if (row >= rows_.size()) return;
-    rows_[row].answeredAt = seconds;
-  }
-  notifier_.Notify({ListChange::Kind::Changed, row, 1});
-}
-
 void QueryList::ResetStatuses() {
   std::size_t n;
   {
     std::unique_lock lock(mutex_);
-    for (StoredRow& r : rows_) r.status = RowStatus::None;
+    for (StoredRow& r : rows_) r.statusValue = 0;
     n = rows_.size();
   }
   NotifyAllChanged(n);
+}
+
+void QueryList::SetAnsweredAt(std::size_t row, std::uint32_t unixSeconds) {
+  {
+    std::unique_lock lock(mutex_);
+    if (row >= rows_.size()) return;
+    rows_[row].answeredAt = unixSeconds;
+  }
+  notifier_.Notify({ListChange::Kind::Changed, row, 1});
+}
+
+std::uint32_t QueryList::AnsweredAt(std::size_t row) const {
+  std::shared_lock lock(mutex_);
+  return row < rows_.size() ? rows_[row].answeredAt : 0;
+}
+
+std::vector<QueryRowRecord> QueryList::Records(std::size_t first, std::size_t count) const {
+  std::shared_lock lock(mutex_);
+  std::vector<QueryRowRecord> records;
+  if (first >= rows_.size()) return records;
+  const std::size_t end = first + std::min(count, rows_.size() - first);
+  records.reserve(end - first);
+  for (std::size_t i = first; i < end; ++i) {
+    const StoredRow& r = rows_[i];
+    QueryRowRecord& out = records.emplace_back();
+    out.row = {r.id,      Text(r.plate.view()), Text(column2Texts_.At(r.column2)),
+               r.checked, r.status(),           r.answeredAt};
+    if (r.colouredColumns & (1u << 1)) out.plateColour = r.colours[1];
+  }
+  return records;
+}
+
+void QueryList::Restore(std::span<const QueryRowRecord> records) {
+  {
+    std::unique_lock lock(mutex_);
+    Rows rows;
+    TextTable texts;
+    bool anyColour = false;
+    for (const QueryRowRecord& record : records) {
+      StoredRow& r = rows.emplace_back();
+      r.plate = CompactText(record.row.plate);
+      r.id = record.row.id;
+      r.column2 = texts.Intern(record.row.column2);
+      r.answeredAt = record.row.answeredAt;
+      r.statusValue = static_cast<std::uint8_t>(record.row.status);
+      r.checked = record.row.checked;
+      if (record.plateColour) {
+        r.colours[1] = *record.plateColour;
+        r.colouredColumns = 1u << 1;
+        anyColour = true;
+      }
+    }
+    rows_ = std::move(rows);
+    column2Texts_ = std::move(texts);
+    anyColour_ = anyColour;
+  }
+  notifier_.Notify({ListChange::Kind::Reset});
 }
 
 void QueryList::SetCellColour(std::size_t row, int column, Colour text, Colour background) {
@@ -265,6 +315,7 @@ void QueryList::RemoveDuplicates() {
   {
     std::unique_lock lock(mutex_);
     PlainKeySet plainKeys(rows_.size());
+    bool anyColour = false;
     std::unordered_set<std::string> barKeys;  // keys whose parts hold a "|"
     Rows rebuilt;
     TextTable texts;
@@ -298,12 +349,19 @@ void QueryList::RemoveDuplicates() {
         n.plate = CompactText(TrimSpaces(platePieces[0]));
         n.column2 = texts.Intern(column2Text);
       }
-      rebuilt.back().id = static_cast<std::uint32_t>(rebuilt.size());
+      // The kept row keeps what the user and the queries gave it.
+      StoredRow& kept = rebuilt.back();
+      kept.id = static_cast<std::uint32_t>(rebuilt.size());
+      kept.statusValue = r.statusValue;
+      kept.checked = r.checked;
+      kept.answeredAt = r.answeredAt;
+      kept.colouredColumns = r.colouredColumns;
+      std::copy(std::begin(r.colours), std::end(r.colours), std::begin(kept.colours));
+      anyColour = anyColour || r.colouredColumns != 0;
     }
-    // The rebuilt rows are unanswered again: no tick, no status, no colour.
     rows_ = std::move(rebuilt);
     column2Texts_ = std::move(texts);
-    anyColour_ = false;
+    anyColour_ = anyColour;
   }
   notifier_.Notify({ListChange::Kind::Reset});
 }

@@ -31,7 +31,14 @@ struct QueryRow {
   Text column2;  // column 2 "投放日期": release date, "由外部导入" or a result text
   bool checked = false;
   RowStatus status = RowStatus::None;
-  std::uint32_t answeredAt = 0;  // seconds since 1970 of the row's last answer; 0: none yet
+  // When the row last got an answer (seconds since 1970 UTC); 0 when it never had one.
+  std::uint32_t answeredAt = 0;
+};
+
+// A whole row as the session store keeps it: the row and the colour of its plate cell.
+struct QueryRowRecord {
+  QueryRow row;
+  std::optional<CellColour> plateColour;
 };
 
 // A row as seen inside Visit; the views are valid only during the callback.
@@ -72,10 +79,16 @@ class QueryList {
   void SetChecked(std::size_t row, bool checked);
   void SetStatus(std::size_t row, RowStatus status);
   void SetColumn2(std::size_t row, std::string_view text);
-  // When the row got its last answer (seconds since 1970).
-  void SetAnsweredAt(std::size_t row, std::uint32_t seconds);
   // Every row's status back to None (start of a query run).
   void ResetStatuses();
+  // Records when row `row` got its answer (seconds since 1970 UTC).
+  void SetAnsweredAt(std::size_t row, std::uint32_t unixSeconds);
+  std::uint32_t AnsweredAt(std::size_t row) const;
+
+  // Copies of rows [first, first + count) clipped to the list, for the session store.
+  std::vector<QueryRowRecord> Records(std::size_t first, std::size_t count) const;
+  // Replaces every row by `records` as they stand (the session restored at start).
+  void Restore(std::span<const QueryRowRecord> records);
 
   // Colours one cell (a later colour replaces the earlier one). Columns past the last are
   // ignored.
@@ -91,23 +104,25 @@ class QueryList {
   void InvertTicks();   // 反选
   void DeleteTicked();  // 删除选中: remaining rows keep ticks, status and colours; Id renumbered
   void DeleteAll();     // 全部删除: no row and no colour remains
-  void RemoveDuplicates();  // 去除重复
+  // 去除重复: the first row of each key stays, with its tick, status, colours and answer time.
+  void RemoveDuplicates();
 
   void AddObserver(ListObserver* observer) { notifier_.AddObserver(observer); }
   void RemoveObserver(ListObserver* observer) { notifier_.RemoveObserver(observer); }
 
  private:
-  // 64 bytes per row; column 2 is an index into a table of distinct texts, since a million rows
+  // 56 bytes per row; column 2 is an index into a table of distinct texts, since a million rows
   // share a handful of release dates and result texts.
   struct StoredRow {
     CompactText plate;
     std::uint32_t id = 0;
     std::uint32_t column2 = 0;
-    RowStatus status = RowStatus::None;
+    std::uint32_t answeredAt = 0;
+    RowStatus status() const { return static_cast<RowStatus>(statusValue); }
+    std::uint8_t statusValue = 0;  // a RowStatus: one byte keeps the row at 56 bytes
     bool checked = false;
     std::uint8_t colouredColumns = 0;  // bit c set: colours[c] is a record
     CellColour colours[kColumnCount];
-    std::uint32_t answeredAt = 0;
   };
 
   // Distinct column-2 texts; a deque keeps their addresses while it grows.

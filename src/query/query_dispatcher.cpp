@@ -11,6 +11,7 @@
 #include "platform/working_set.h"
 #include "query/query_counts.h"
 #include "query/query_worker.h"
+#include "query/run_selection.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -73,8 +74,9 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
     std::lock_guard lock(state.mutex);
     run->active = 0;
   }
-  ctx.list.ResetStatuses();
-  const std::size_t rows = ctx.list.Size();
+  // A run over the whole list starts from no answer; a run over chosen rows keeps the others'.
+  if (run->wholeList) ctx.list.ResetStatuses();
+  const std::size_t rows = run->wholeList ? ctx.list.Size() : run->plan.size();
 
   // Hands out the next row in order, counted at once so that no third query can slip in; with
   // the QueryState lock held. Nothing is handed out once the run is stopped.
@@ -82,7 +84,7 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
     if (!goingOn() || run->nextRow >= rows || state.inFlight > 1) return std::nullopt;
     ++run->active;
     ++state.inFlight;
-    return run->nextRow++;
+    return RowAt(*run, run->nextRow++);
   };
   const NextRowFn next = takeRow;
   // Declared after everything its threads use, so that they are joined first.
@@ -146,6 +148,8 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
     std::unique_lock lock(state.mutex);
     waitWhile(lock, [&] { return run->active > 0; });
   }
+  // The run is over: a run over chosen rows may start now.
+  run->running = false;
   ctx.controls->SetStartEnabled(true);
   ctx.controls->SetStopEnabled(false);
   ctx.controls->ShowMessage("查询结束！"_gbk, "温馨提示："_gbk, MessageIcon::Information);

@@ -8,21 +8,37 @@
 
 namespace cheyu {
 
-void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context) {
+void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKind kind) {
   const QueryRunContext& ctx = *context;
   QueryState& state = ctx.state;
   auto run = std::make_shared<QueryRun>();
   {
     // From here on late workers of an earlier run leave the rows alone.
     std::lock_guard lock(state.mutex);
+    if (kind != RunKind::All) {
+      if (state.current && state.current->running) return;
+      run->wholeList = false;
+      if (kind == RunKind::Unanswered) {
+        run->plan = UnansweredRows(ctx.list);
+      } else if (state.current) {
+        run->plan = RowsNotStarted(*state.current, ctx.list.Size());
+      } else if (state.resumeFrom) {
+        // Stopped before a restart: its unstarted rows are those from there on still without an
+        // answer.
+        run->plan = UnansweredRows(ctx.list);
+        std::erase_if(run->plan, [&](std::uint32_t row) { return row < *state.resumeFrom; });
+      }
+    }
     state.current = run;
+    state.resumeFrom.reset();
   }
-  ctx.list.ResetCellColours();
+  if (state.resumePointChanged) state.resumePointChanged(std::nullopt);
+  if (kind == RunKind::All) ctx.list.ResetCellColours();
   ctx.controls->SetStartEnabled(false);
   ctx.controls->SetStopEnabled(true);
   {
     std::lock_guard lock(state.mutex);
-    run->remaining = static_cast<int>(ctx.list.Size());
+    run->remaining = static_cast<int>(run->wholeList ? ctx.list.Size() : run->plan.size());
     run->total = run->remaining;
     run->available = 0;
     ctx.controls->SetRemainingText(std::to_string(run->remaining));
@@ -47,9 +63,17 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context) {
 void StopQueryRun(const QueryRunContext& context) {
   context.controls->SetStopEnabled(false);
   QueryState& state = context.state;
-  std::lock_guard lock(state.mutex);
-  if (state.current) state.current->running = false;
-  state.changed.notify_all();
+  std::optional<std::size_t> resumePoint;
+  {
+    std::lock_guard lock(state.mutex);
+    if (QueryRun* run = state.current.get()) {
+      run->running = false;
+      const std::size_t rows = run->wholeList ? context.list.Size() : run->plan.size();
+      if (run->nextRow < rows) resumePoint = RowAt(*run, run->nextRow);
+    }
+    state.changed.notify_all();
+  }
+  if (state.resumePointChanged) state.resumePointChanged(resumePoint);
 }
 
 }  // namespace cheyu

@@ -9,6 +9,7 @@
 #include "query/credentials_provider.h"
 #include "query/query_controls.h"
 #include "query/query_state.h"
+#include "query/run_selection.h"
 #include "text/text.h"
 
 namespace cheyu {
@@ -32,7 +33,11 @@ struct QueryRunContext {
 
 // Click on 超级按钮_开始查询 (UI thread): clears the colours, sets the buttons, the counters and
 // their labels, and starts the dispatcher.
-void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context);
+// With RunKind::Unanswered or RunKind::Resume (the menu items "查询未得结果的号码" and "继续查询")
+// the run goes over only the rows of that kind, under the same rules, and every colour and
+// result stays; 剩余查询数 counts the rows of the run. Those two do nothing while a run is going.
+void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context,
+                   RunKind kind = RunKind::All);
 
 // Click on 超级按钮_停止查询 (UI thread): disables the stop button and ends the current run's
 // starting of workers; the dispatcher wakes at once.

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace cheyu {
@@ -24,7 +27,10 @@ struct QueryRun {
   int overdue = 0;             // rows found in the OverdueSet
   int failed = 0;              // rows without a definite answer for any other reason
   unsigned outagesLogged = 0;  // the outage causes already logged in this run (bits)
-  std::size_t nextRow = 0;     // the next row to start: rows are started in order
+  // The rows of the run, in row order: every row of the list (开始查询) or the rows of `plan`.
+  bool wholeList = true;
+  std::vector<std::uint32_t> plan;
+  std::size_t nextRow = 0;  // the place of the next row to start: rows are started in order
   // Worker slots whose worker has finished, for the dispatcher to join.
   std::vector<std::size_t> finishedSlots;
 };
@@ -36,6 +42,12 @@ struct QueryState {
   // Guarded by mutex:
   std::shared_ptr<QueryRun> current;  // the newest run; older runs only finish their workers
   int inFlight = 0;                   // workers of every run still at work: never more than two
+  // Where 继续查询 goes on when no run of this process was stopped: the first row a run stopped
+  // before the last restart had not started (from the session store).
+  std::optional<std::size_t> resumeFrom;
+  // Told (with the lock released) where a stopped run would go on, or nothing once a new run
+  // starts; set once at start-up, before any run.
+  std::function<void(std::optional<std::size_t>)> resumePointChanged;
 
   bool IsCurrent(const QueryRun& run) const { return current.get() == &run; }
 };

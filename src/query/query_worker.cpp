@@ -1,6 +1,7 @@
 #include "query/query_worker.h"
 
-#include <ctime>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -74,6 +75,13 @@ void WriteOutage(const QueryRunContext& context, const Text& line) {
   if (!line.empty() && context.log) context.log(line);
 }
 
+// The answer's time on the row (seconds since 1970 UTC).
+void StampAnswer(const QueryRunContext& context, std::size_t row) {
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  context.list.SetAnsweredAt(
+      row,
+      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));}
+
 void Paint(const QueryRunContext& context, std::size_t row, Colour background) {
   context.list.SetCellColour(row, kPlateColumn, kColourBlack, background);
 }
@@ -83,8 +91,7 @@ void Paint(const QueryRunContext& context, std::size_t row, Colour background) {
 void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row,
                   const QueryAnswer& answer) {
   const bool current = context.state.IsCurrent(run);
-  // The time of the answer, for the 查询时间 column of the table export.
-  if (current) context.list.SetAnsweredAt(row, static_cast<std::uint32_t>(std::time(nullptr)));
+  if (current) StampAnswer(context, row);
   switch (answer.kind) {
     case AnswerKind::Failure:
       ++run.failed;
@@ -126,6 +133,7 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
     ++run.failed;
     const Text outage = NoteOutage(run, QueryService::Token, tokenOutcome);
     if (state.IsCurrent(run)) {
+      StampAnswer(context, row);
       context.list.SetColumn2(row, "Token错误"_gbk);
       context.list.SetStatus(row, RowStatus::None);
     }
@@ -144,7 +152,10 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
   if (context.overdue.InOverdueSet(plate)) {
     std::unique_lock lock(state.mutex);
     ++run.overdue;
-    if (state.IsCurrent(run)) Paint(context, row, kColourOverdue);
+    if (state.IsCurrent(run)) {
+      StampAnswer(context, row);
+      Paint(context, row, kColourOverdue);
+    }
     completion.Complete(lock);
     return completion.NextRow();
   }

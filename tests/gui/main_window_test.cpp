@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItems) {
   EXPECT_EQ(texts(window->queryMenu()),
             QString::fromUtf8(
                 "全选,反选,删除选中,全部删除,去除重复,导入号码[一行一个],导出失败号码,导出选中,"
-                "导出为表格(CSV)"));
+                "查询未得结果的号码,继续查询,导出为表格(CSV)"));
   EXPECT_EQ(texts(window->segmentMenu()), QString::fromUtf8("全选,反选"));
 }
 

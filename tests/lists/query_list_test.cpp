@@ -4,6 +4,7 @@
 
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "text/encoding.h"
 
@@ -109,9 +110,6 @@ TEST_P(RemoveDuplicatesTest, KeepsFirstOccurrencesRebuilt) {
   QueryList list;
   for (const auto& [plate, column2] : GetParam().rows) {
     list.Append(std::vector<Text>{plate}, column2, RowNumbering::ZeroBased);
-    list.SetChecked(list.Size() - 1, true);
-    list.SetStatus(list.Size() - 1, RowStatus::Occupied);
-    list.SetCellColour(list.Size() - 1, 1, 0, kColourOccupied);
   }
   list.RemoveDuplicates();
   const auto& expected = GetParam().expected;
@@ -121,11 +119,83 @@ TEST_P(RemoveDuplicatesTest, KeepsFirstOccurrencesRebuilt) {
     EXPECT_EQ(list.CellText(r, 0), std::to_string(r + 1));
     EXPECT_EQ(list.Plate(r), expected[r].first);
     EXPECT_EQ(list.CellText(r, 2), expected[r].second);
-    EXPECT_FALSE(list.Checked(r));
-    EXPECT_EQ(list.Status(r), RowStatus::None);
-    EXPECT_FALSE(list.CellColourAt(r, 1));
   }
 }
+
+// Each kept row keeps its own tick, status, colour and answer time: those of the first row of its
+// key, never those of a later duplicate.
+struct DedupeResultCase {
+  const char* name;
+  std::vector<std::tuple<std::string, std::string, RowStatus, bool>> rows;  // plate, col 2, …
+  std::vector<std::size_t> kept;  // the old rows that stay, in order
+};
+
+class RemoveDuplicatesResultsTest : public testing::TestWithParam<DedupeResultCase> {};
+
+Colour ColourOf(RowStatus status) {
+  switch (status) {
+    case RowStatus::Available:
+      return kColourAvailable;
+    case RowStatus::Occupied:
+      return kColourOccupied;
+    default:
+      return kColourQuerying;
+  }
+}
+
+TEST_P(RemoveDuplicatesResultsTest, KeepsTheFirstRowsResults) {
+  QueryList list;
+  const auto& rows = GetParam().rows;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& [plate, column2, status, checked] = rows[i];
+    list.Append(std::vector<Text>{plate}, column2, RowNumbering::OneBased);
+    list.SetStatus(i, status);
+    list.SetChecked(i, checked);
+    list.SetAnsweredAt(i, static_cast<std::uint32_t>(1000 + i));
+    if (status != RowStatus::None || checked) list.SetCellColour(i, 1, 0, ColourOf(status));
+  }
+  list.RemoveDuplicates();
+  const auto& kept = GetParam().kept;
+  ASSERT_EQ(list.Size(), kept.size());
+  for (std::size_t r = 0; r < kept.size(); ++r) {
+    SCOPED_TRACE(r);
+    const auto& [plate, column2, status, checked] = rows[kept[r]];
+    EXPECT_EQ(list.Plate(r), plate);
+    EXPECT_EQ(list.Status(r), status);
+    EXPECT_EQ(list.Checked(r), checked);
+    EXPECT_EQ(list.AnsweredAt(r), 1000 + kept[r]);
+    auto colour = list.CellColourAt(r, 1);
+    if (status != RowStatus::None || checked) {
+      ASSERT_TRUE(colour);
+      EXPECT_EQ(colour->background, ColourOf(status));
+    } else {
+      EXPECT_FALSE(colour);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveDuplicatesResultsTest,
+                         testing::Values(DedupeResultCase{"FirstAvailableLaterOccupied",
+                                                          {{"a", "d", RowStatus::Available, false},
+                                                           {"a", "d", RowStatus::Occupied, true},
+                                                           {"b", "d", RowStatus::None, false}},
+                                                          {0, 2}},
+                                         DedupeResultCase{"FirstUnansweredLaterAvailable",
+                                                          {{"a", "d", RowStatus::None, false},
+                                                           {"a", "d", RowStatus::Available, false},
+                                                           {"b", "d", RowStatus::Occupied, true}},
+                                                          {0, 2}},
+                                         DedupeResultCase{"SamePlateOtherColumn2KeepsBoth",
+                                                          {{"a", "d", RowStatus::Occupied, false},
+                                                           {"a", "e", RowStatus::Available, true},
+                                                           {"a", "d", RowStatus::Available, false}},
+                                                          {0, 1}},
+                                         DedupeResultCase{
+                                             "KeyWithBar",
+                                             {{"a", "x|y", RowStatus::Available, true},
+                                              {"a", "x|y", RowStatus::Occupied, false}},
+                                             {0}}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 const std::string kPlate = Gbk("京A12345");
 const std::string kFailed = Gbk("Err.失败");

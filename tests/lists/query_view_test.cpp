@@ -55,8 +55,8 @@ TEST(ResultCountsTest, StayTrueAfterEveryListCommand) {
          l.Append(ParseNumberLines("A3\r\nA3\r\n"), "x", RowNumbering::ZeroBased);
        },
        {0, 1, 1, 1, 2}},
-      // The failure text stays in column 2 of the rebuilt row.
-      {"去除重复", [](QueryList& l) { l.RemoveDuplicates(); }, {0, 0, 0, 1, 3}},
+      // The kept rows keep their results; of the two imported "A3" one goes.
+      {"去除重复", [](QueryList& l) { l.RemoveDuplicates(); }, {0, 1, 1, 1, 1}},
       {"全部删除", [](QueryList& l) { l.DeleteAll(); }, {0, 0, 0, 0, 0}},
   };
   QueryList list;

@@ -64,6 +64,19 @@ AppProcess::AppProcess(const std::string& workDir, const std::string& runtimeDir
   for (auto& s : strings) envp.push_back(s.data());
   envp.push_back(nullptr);
   std::string path = AppPath();
+#ifdef CHEYU_APP_PATH
+  if (fs::path(path) == fs::path(CHEYU_APP_PATH)) {
+    // The built app gets a copy of its own, so that its data folder beside it (with the session
+    // store) starts empty and no test sees what an earlier run left. A test that runs a copy
+    // already keeps it.
+    fs::path own = fs::path(workDir) / "run" / "cheyu";
+    std::error_code ec;
+    fs::create_directories(own.parent_path(), ec);
+    fs::create_hard_link(path, own, ec);
+    if (ec) fs::copy_file(path, own, fs::copy_options::overwrite_existing, ec);
+    if (!ec) path = own.string();
+  }
+#endif
   char* argv[] = {path.data(), nullptr};
   if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
     throw std::runtime_error("cannot start " + path);

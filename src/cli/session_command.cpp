@@ -1,0 +1,95 @@
+#include "cli/session_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "files/file_io.h"
+#include "platform/paths.h"
+#include "session/session_database.h"
+#include "text/encoding.h"
+
+namespace cheyu {
+namespace {
+
+enum class StatusChoice { Available, Failed, All };
+
+struct SessionOptions {
+  StatusChoice status = StatusChoice::All;
+  std::string output;
+  std::string dataDirectory;
+  std::string encoding;  // empty: GBK into a file, UTF-8 to the terminal
+};
+
+bool Selected(StatusChoice choice, RowStatus status) {
+  switch (choice) {
+    case StatusChoice::Available:
+      return status == RowStatus::Available;
+    case StatusChoice::Failed:  // as "导出失败号码": neither available nor occupied
+      return status != RowStatus::Available && status != RowStatus::Occupied;
+    case StatusChoice::All:
+      return true;
+  }
+  return false;
+}
+
+int Export(const SessionOptions& o) {
+  const std::string directory = o.dataDirectory.empty() ? DataDirectory() : o.dataDirectory;
+  const std::string path = directory + "/" + kSessionFileName;
+  std::optional<SessionContents> contents = SessionDatabase::ReadOnly(path);
+  if (!contents) {
+    std::cerr << "cheyu-cli: no session can be read at " << path << "\n";
+    return 1;
+  }
+  const bool utf8 = o.encoding.empty() ? o.output.empty() : o.encoding == "utf8";
+  std::string out;
+  std::size_t rows = 0;
+  for (const QueryRowRecord& r : contents->queries) {
+    if (!Selected(o.status, r.row.status)) continue;
+    out.append(utf8 ? GbkToUtf8(r.row.plate) : r.row.plate).append("\r\n");
+    ++rows;
+  }
+  if (o.output.empty()) {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+  }
+  if (!WriteFileAtomically(PathFromUtf8(o.output), out)) {
+    std::cerr << "cheyu-cli: cannot write " << o.output << "\n";
+    return 1;
+  }
+  std::cerr << rows << " numbers written to " << o.output << "\n";
+  return 0;
+}
+
+}  // namespace
+
+std::function<int()> AddSessionCommand(CLI::App& app, CLI::App** subcommand) {
+  auto options = std::make_shared<SessionOptions>();
+  CLI::App* session = app.add_subcommand("session", "the session kept by the program");
+  session->require_subcommand(1);
+  CLI::App* exportCommand = session->add_subcommand(
+      "export", "print or write the numbers of the stored query list, one a line (CR LF)");
+  const std::map<std::string, StatusChoice> statuses{{"available", StatusChoice::Available},
+                                                     {"failed", StatusChoice::Failed},
+                                                     {"all", StatusChoice::All}};
+  exportCommand
+      ->add_option("--status", options->status,
+                   "available, failed (no definite answer) or all; all when left out")
+      ->transform(CLI::CheckedTransformer(statuses, CLI::ignore_case));
+  exportCommand->add_option("-o,--output", options->output,
+                            "write this number file (GBK unless --encoding says otherwise)");
+  exportCommand->add_option("--data-dir", options->dataDirectory,
+                            "the folder holding session.sqlite3; the program's data folder "
+                            "when left out");
+  exportCommand
+      ->add_option("--encoding", options->encoding,
+                   "gbk or utf8; GBK into a file and UTF-8 to the terminal when left out")
+      ->check(CLI::IsMember({"gbk", "utf8"}));
+  *subcommand = session;
+  return [options] { return Export(*options); };
+}
+
+}  // namespace cheyu

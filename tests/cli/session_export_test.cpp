@@ -1,0 +1,103 @@
+// cheyu-cli session export: the rows of the stored query list, chosen by their status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "../session/session_dir.h"
+#include "session/session_store.h"
+#include "text/encoding.h"
+
+namespace cheyu::test {
+namespace {
+
+struct CliRun {
+  int exitCode;
+  std::string out;
+};
+
+CliRun RunCli(const std::string& arguments) {
+  CliRun run{-1, {}};
+  FILE* pipe = popen((std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+struct ExportCase {
+  const char* name;
+  std::string arguments;  // {dir} and {out} stand for the data folder and a file in it
+  int exitCode;
+  std::string out;                    // standard output
+  std::optional<std::string> target;  // content of {out} afterwards
+};
+
+class SessionExportTest : public testing::TestWithParam<ExportCase> {
+ protected:
+  SessionDir dir;
+
+  // 京A00001 available, 京A00002 occupied, 京A00003 failed, 京A00004 never asked, 京A00005 overdue.
+  void SetUp() override {
+    SegmentList segments;
+    QueryList queries;
+    SessionStore store(dir.path(), {});
+    store.Watch(segments, queries);
+    queries.Append(std::vector<Text>{Gbk("京A00001"), Gbk("京A00002"), Gbk("京A00003"),
+                                     Gbk("京A00004"), Gbk("京A00005")},
+                   "2024-03-07", RowNumbering::OneBased);
+    queries.SetStatus(0, RowStatus::Available);
+    queries.SetStatus(1, RowStatus::Occupied);
+    queries.SetColumn2(2, Gbk("Err.失败"));
+    queries.SetCellColour(4, 1, kColourBlack, kColourOverdue);
+  }
+};
+
+TEST_P(SessionExportTest, PrintsOrWritesTheChosenRows) {
+  const ExportCase& c = GetParam();
+  const std::string out = dir.path() + "/out.txt";
+  std::string arguments = c.arguments;
+  for (auto [token, path] : {std::pair{"{dir}", dir.path()}, std::pair{"{out}", out}}) {
+    for (std::size_t at; (at = arguments.find(token)) != std::string::npos;) {
+      arguments.replace(at, std::string_view(token).size(), "'" + path + "'");
+    }
+  }
+  CliRun run = RunCli(arguments);
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  EXPECT_EQ(run.out, c.out);
+  if (c.target) {
+    std::ifstream in(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), *c.target);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, SessionExportTest,
+    testing::Values(ExportCase{"AllToTheTerminal", "session export --data-dir {dir}", 0,
+                               "京A00001\r\n京A00002\r\n京A00003\r\n京A00004\r\n京A00005\r\n",
+                               std::nullopt},
+                    ExportCase{"AvailableToAFile",
+                               "session export --status available --data-dir {dir} -o {out}", 0, "",
+                               Gbk("京A00001\r\n")},
+                    // As "导出失败号码": neither available nor occupied, the overdue row included.
+                    ExportCase{"FailedToAFile",
+                               "session export --status failed --data-dir {dir} -o {out}", 0, "",
+                               Gbk("京A00003\r\n京A00004\r\n京A00005\r\n")},
+                    ExportCase{"GbkToTheTerminal",
+                               "session export --status available --encoding gbk --data-dir {dir}",
+                               0, Gbk("京A00001\r\n"), std::nullopt},
+                    ExportCase{"NoSession", "session export --data-dir /nonexistent/cheyu", 1, "",
+                               std::nullopt},
+                    ExportCase{"UnknownStatus", "session export --status nice --data-dir {dir}",
+                               105, "", std::nullopt}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+}  // namespace
+}  // namespace cheyu::test

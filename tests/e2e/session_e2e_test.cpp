@@ -1,0 +1,63 @@
+// The whole app under Xvfb with a session left by an earlier start: the rows, their colours and
+// the region come back with the log line; a second copy ends before it could open the store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "session/session_store.h"
+#include "support/app_process.h"
+#include "text/encoding.h"
+
+namespace cheyu::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+TEST(SessionE2E, TheLastSessionComesBackAtStart) {
+  const std::string work = MakeTempDir("cheyu-session-e2e");
+  const fs::path run = fs::path(work) / "run";
+  fs::create_directories(run / "data");
+  fs::copy_file(AppPath(), run / "cheyu");
+  {
+    SegmentList segments;
+    QueryList queries;
+    SessionStore store((run / "data").string(), {});
+    store.Watch(segments, queries);
+    segments.Append(Gbk("京A1234*"), "2024-03-07 10:00");
+    queries.Append(std::vector<Text>{Gbk("京A12340"), Gbk("京A12341"), Gbk("京A12342")},
+                   "2024-03-07", RowNumbering::OneBased);
+    queries.SetStatus(1, RowStatus::Available);
+    queries.SetCellColour(1, 1, kColourBlack, kColourAvailable);
+    store.SaveInputs({4, "6", "4", 0, 2});
+  }
+  setenv("CHEYU_APP", (run / "cheyu").c_str(), 1);
+  const std::string runtime = work + "/runtime";
+  AppProcess app(work + "/a", runtime, {{"CHEYU_INFO_BASE", "http://127.0.0.1:9"}});
+  ASSERT_TRUE(app.WaitReady());
+  nlohmann::json w;
+  for (int i = 0; i < 100; ++i) {
+    w = app.Dump("main")["MainWindow"];
+    if (w["组合框1"]["items"].size() == 53 && w["组合框1"]["current"] == 4) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(w["组合框1"]["current"], 4);
+  EXPECT_EQ(w["编辑框1"]["text"], "6");
+  EXPECT_EQ(w["选择夹2"]["current"], 2);
+  EXPECT_EQ(w["超级列表框3"]["rows"], 3);
+  EXPECT_EQ(w["超级列表框1"]["rows"], 1);
+  EXPECT_NE(w["编辑框_日志"]["text"].get<std::string>().find(
+                "已恢复上次的数据：1个号段，3个号牌，其中1个可用"),
+            std::string::npos);
+
+  // The same program a second time: the single-instance guard ends it first.
+  AppProcess second(work + "/b", runtime);
+  EXPECT_EQ(second.WaitExit(30s), 0);
+  EXPECT_NE(second.Boxes().find("请勿重复打开！"), std::string::npos);
+  unsetenv("CHEYU_APP");
+  fs::remove_all(work);
+}
+
+}  // namespace
+}  // namespace cheyu::test
