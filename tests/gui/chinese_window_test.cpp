@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -109,6 +110,14 @@ struct ChineseWindowTest : test::WindowFixture {
     }
   }
   QAbstractItemModel& queryView() { return *window->queryList()->model(); }
+  // A picture of the window into CHEYU_ARTIFACTS, when that is set.
+  void SavePicture(const QString& name) {
+    QString folder = qEnvironmentVariable("CHEYU_ARTIFACTS");
+    if (folder.isEmpty()) return;
+    window->noticePanel()->hide();
+    QTest::qWait(50);
+    window->grab().save(QDir(folder).filePath(name));
+  }
 
   // A message box of Qt's own (as "File not found") is recorded and closed.
   void SetUp() override {
@@ -187,6 +196,7 @@ TEST_F(ChineseWindowTest, ColumnsWidenToTheirContentAndLongAnswersShowWhole) {
   state.queries().Append(plates, "d", RowNumbering::OneBased);
   const Text longAnswer(300, 'x');
   state.queries().SetColumn2(0, longAnswer);
+  QTRY_COMPARE(queryView().rowCount(), 1200);
   view->scrollToBottom();
   // "1200" and the check box in front of it fit into the Id column.
   const int idNeeds = view->fontMetrics().horizontalAdvance("1200") +
@@ -195,6 +205,8 @@ TEST_F(ChineseWindowTest, ColumnsWidenToTheirContentAndLongAnswersShowWhole) {
   EXPECT_EQ(view->columnWidth(2), 190);  // the last column keeps its width...
   EXPECT_EQ(queryView().index(0, 2).data(Qt::ToolTipRole).toString(),
             QString::fromStdString(longAnswer));  // ...and shows a cut text whole
+
+  SavePicture("query_list_widened.png");
 
   Trigger(window->queryMenu(), "全部删除");
   QTRY_COMPARE(view->columnWidth(0), 50);
@@ -210,6 +222,10 @@ TEST_F(ChineseWindowTest, SplitterBetweenTabsAndLogAndALeastUsableSize) {
 
   window->resize(100, 100);
   QTRY_VERIFY(window->width() >= 760 && window->height() >= 560);
+  for (int tab : {0, 1, 2}) {
+    window->tabs()->setCurrentIndex(tab);
+    SavePicture(QString("main_window_least_tab%1.png").arg(tab));
+  }
   // At the least size every button still shows its whole text.
   for (QPushButton* b : window->findChildren<QPushButton*>()) {
     if (b->text().isEmpty() || !b->isVisibleTo(window.get())) continue;
