@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -20,10 +21,7 @@ class ColumnFit : public QObject {
     timer_.setSingleShot(true);
     timer_.setInterval(40);
     connect(&timer_, &QTimer::timeout, this, &ColumnFit::Fit);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFit::Schedule);
-    connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFit::Schedule);
-    connect(model, &QAbstractItemModel::modelReset, this, &ColumnFit::Schedule);
-    connect(model, &QAbstractItemModel::layoutChanged, this, &ColumnFit::Schedule);
+    Watch(model);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ColumnFit::Schedule);
     view->installEventFilter(this);
   }
@@ -41,9 +39,21 @@ class ColumnFit : public QObject {
     if (!timer_.isActive()) timer_.start();
   }
 
+  // The view may be given another model later: the fit follows the one it shows.
+  void Watch(QAbstractItemModel* model) {
+    if (watched_) disconnect(watched_, nullptr, this, nullptr);
+    watched_ = model;
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFit::Schedule);
+    connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFit::Schedule);
+    connect(model, &QAbstractItemModel::modelReset, this, &ColumnFit::Schedule);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &ColumnFit::Schedule);
+  }
+
   // The widest of the rows on screen and of the last row, for each column but the last.
   void Fit() {
     QAbstractItemModel* model = view_->model();
+    if (!model) return;
+    if (model != watched_) Watch(model);
     const int rows = model->rowCount();
     const int fitted = std::min<int>(static_cast<int>(least_.size()), model->columnCount()) - 1;
     if (rows == 0) {
@@ -65,6 +75,7 @@ class ColumnFit : public QObject {
   }
 
   QTableView* view_;
+  QPointer<QAbstractItemModel> watched_;
   std::vector<int> least_;
   QTimer timer_;
 };
