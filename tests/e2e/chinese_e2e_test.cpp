@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/app_process.h"
+#include "support/standin_process.h"
 
 namespace cheyu::test {
 namespace {
@@ -108,6 +109,32 @@ TEST_F(ChineseE2E, BrowserErrorPageIsChineseAndSitesAreAskedInChinese) {
   EXPECT_EQ(PageScript(app, "navigator.languages.join(',')"), "zh-CN,zh");
   app.Dump("error");
   SaveArtifact(app.probeDir() + "/error-MainWindow.png", "browser_error_page.png");
+}
+
+TEST_F(ChineseE2E, PageDialogIsChinese) {
+  StandinProcess site({"--role", "site"});
+  AppProcess app(work + "/a", work + "/runtime", Env({{"CHEYU_SITES", site.base()}}));
+  ASSERT_TRUE(app.WaitReady());
+  for (int i = 0; i < 50 && app.Dump("main")["MainWindow"]["组合框1"]["items"].size() != 53; ++i) {
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(app.Command("click 按钮1"));
+  std::string shown;
+  for (int i = 0; i < 100 && shown != "complete"; ++i) {
+    std::this_thread::sleep_for(100ms);
+    shown = PageScript(app, "location.pathname === '/login' ? document.readyState : ''");
+  }
+  ASSERT_EQ(shown, "complete");
+  // The page asks from a timer, so the script call itself returns at once.
+  ASSERT_TRUE(app.Command("browser-js setTimeout(function () { alert('请先登录'); }, 100); 1"));
+  nlohmann::json dump;
+  for (int i = 0; i < 50 && !dump.contains("pageDialog"); ++i) {
+    std::this_thread::sleep_for(100ms);
+    dump = app.Dump("alert");
+  }
+  ASSERT_TRUE(dump.contains("pageDialog")) << dump.dump();
+  EXPECT_EQ(dump["pageDialog"]["__window__"]["title"], "127.0.0.1 显示");
+  SaveArtifact(app.probeDir() + "/alert-pageDialog.png", "page_alert.png");
 }
 
 }  // namespace
