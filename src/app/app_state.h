@@ -15,6 +15,7 @@
 #include "app/operation_log.h"
 #include "app/region_catalogue.h"
 #include "app/settings.h"
+#include "lists/number_file_folder.h"
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
@@ -40,6 +41,8 @@ class AppState {
   OverdueSet& overdueSet() { return overdueSet_; }
   // 超级列表框3: candidates, imports and their query results.
   QueryList& queries() { return queries_; }
+  // Where the number-file dialog opens: the folder last used.
+  NumberFileFolder& numberFileFolder() { return numberFileFolder_; }
   // The record of the query runs and its lock.
   QueryState& queryState() { return queryState_; }
 
@@ -95,6 +98,7 @@ class AppState {
   SegmentList segments_;
   OverdueSet overdueSet_;
   QueryList queries_;
+  NumberFileFolder numberFileFolder_;
   QueryState queryState_;
   std::unique_ptr<SessionStore> session_;  // after the lists: ends (writing the rest) first
   mutable std::mutex releaseMutex_;

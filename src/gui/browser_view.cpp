@@ -15,6 +15,8 @@ QWebEngineProfile* MakeBrowserProfile(QObject* parent, const QString& storagePat
     profile->setCachePath(storagePath + QStringLiteral("/cache"));
   }
   profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+  // The pages of the regional sites are asked for in Chinese.
+  profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
   return profile;
 }
 

@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include "app/list_clicks.h"
+#include "gui/file_dialogs.h"
 #include "gui/main_window.h"
 #include "gui/qt_list_controls.h"
 #include "gui/qt_text.h"
@@ -79,13 +80,7 @@ void ListMenus::AddMenuItems(QMenu* menu, std::span<const MenuItem> items) {
 }
 
 std::optional<QString> ListMenus::ChooseWithDialog(bool save) {
-  QFileDialog* dialog = window_.fileDialog();
-  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
-    return std::nullopt;
-  }
-  return dialog->selectedFiles().first();
+  return ChooseNumberFile(*window_.fileDialog(), save, window_.state().numberFileFolder());
 }
 
 void ListMenus::Filter() {

@@ -11,6 +11,7 @@
 #include "gui/qt_text.h"
 #include "gui/session_inputs.h"
 #include "gui/test_probe.h"
+#include "gui/translations.h"
 #include "gui/update_window.h"
 #include "platform/instance_marker.h"
 #include "platform/paths.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("cheyu");
   QApplication::setOrganizationName("cheyu");
+  UseChineseTexts(app);  // before the browser engine starts
 
   // Process-wide set-up, before any window exists.
   SystemClock clock;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,15 +24,18 @@
 #include "app/init_worker.h"
 #include "app/region_page.h"
 #include "gui/browser_view.h"
+#include "gui/column_fit.h"
 #include "gui/harvest_panel.h"
 #include "gui/harvest_probe.h"
 #include "gui/list_columns.h"
+#include "gui/keyboard_shortcuts.h"
 #include "gui/list_menus.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
 #include "gui/qt_text.h"
 #include "gui/query_panel.h"
 #include "gui/results_panel.h"
+#include "gui/window_layout.h"
 #include "platform/working_set.h"
 
 namespace cheyu {
@@ -102,15 +106,11 @@ MainWindow::MainWindow(AppState& state, QtShellControls& controls, QWidget* pare
   root->setContentsMargins(3, 0, 3, 3);
   root->setSpacing(4);
   root->addWidget(BuildHeader());
-  auto* body = new QHBoxLayout;
-  body->setSpacing(6);
   tabs_ = Named(new QTabWidget, "选择夹2");
   tabs_->addTab(BuildRegionTab(), Ui("号段采集"));
   tabs_->addTab(BuildFilterTab(), Ui("号码过滤"));
   tabs_->addTab(BuildQueryTab(), Ui("查号"));
-  body->addWidget(tabs_, 472);
-  body->addWidget(BuildLogPanel(), 368);
-  root->addLayout(body, 1);
+  root->addWidget(SideBySide(tabs_, BuildLogPanel(), 472, 368), 1);
   setCentralWidget(central);
   BuildNoticePanel(central);
   BuildMenus();
@@ -118,6 +118,10 @@ MainWindow::MainWindow(AppState& state, QtShellControls& controls, QWidget* pare
   new HarvestPanel(*this);  // 按钮3 and 按钮2
   new QueryPanel(*this);    // 超级按钮_开始查询 and 超级按钮_停止查询
   new ResultsPanel(*this);  // counts, progress, view of 超级列表框3, CSV export, 号码规律
+  InstallKeyboardShortcuts(*this);
+  KeepColumnsFitting(segmentList_);
+  KeepColumnsFitting(queryList_);
+  KeepUsableSize(*this);
   InstallHarvestProbe(*this);
 
   // Any click on the tab strip hides the notice panel; nothing shows it again.

@@ -15,7 +15,8 @@ MessageBoxHook& Hook() {
 }
 
 // Whole-app tests set CHEYU_TEST_BOX_LOG: each box is still shown, written to that file as
-// "title|text" and answered with its default button after a moment.
+// "title|text" and answered with its default button after a moment (CHEYU_TEST_BOX_ANSWER_MS,
+// 1500 unless set, so that a test can take a picture of the box first).
 void LogAndAutoAnswer(QMessageBox& box) {
   static const QByteArray path = qgetenv("CHEYU_TEST_BOX_LOG");
   if (path.isEmpty()) return;
@@ -23,7 +24,9 @@ void LogAndAutoAnswer(QMessageBox& box) {
   if (f.open(QIODevice::Append)) {
     f.write((box.windowTitle() + "|" + box.text() + "\n").toUtf8());
   }
-  QTimer::singleShot(1500, &box, [&box] {
+  bool set = false;
+  const int answerMs = qEnvironmentVariableIntValue("CHEYU_TEST_BOX_ANSWER_MS", &set);
+  QTimer::singleShot(set ? answerMs : 1500, &box, [&box] {
     if (QPushButton* b = box.defaultButton()) b->click();
   });
 }

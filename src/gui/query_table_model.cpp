@@ -2,6 +2,8 @@
 
 #include <QBrush>
 
+#include "gui/qt_text.h"
+
 namespace cheyu {
 
 QColor ToQColor(Colour colour) {
@@ -24,6 +26,10 @@ QVariant QueryTableModel::OtherData(std::size_t row, int column, int role) const
     case Qt::ForegroundRole:
       if (auto c = list_.CellColourAt(row, column)) return QBrush(ToQColor(c->text));
       return QBrush(Qt::black);
+    case Qt::ToolTipRole:
+      // Column 2 may hold a long answer of the query service, cut at the column's edge.
+      if (column == 2) return ToQString(list_.CellText(row, column));
+      return {};
     default:
       return {};
   }

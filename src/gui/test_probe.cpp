@@ -100,6 +100,12 @@ void TestProbe::Poll() {
   QString arg = line.section(' ', 1);
   if (verb == "dump") {
     Dump(arg);
+  } else if (verb == "close") {
+    // As the window's close button: after this command is done, so the question it asks
+    // does not hold the probe.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMainWindow*>(top)) QTimer::singleShot(0, top, &QWidget::close);
+    }
   } else if (verb == "click") {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (auto* b = top->findChild<QAbstractButton*>(arg)) b->click();

@@ -26,6 +26,13 @@ class WebPage : public QWebEnginePage, public DocumentSource {
   // True when the last snapshot had every frame's answer.
   bool lastSnapshotSettled() const { return lastSettled_; }
 
+ protected:
+  // The page's own dialogs (alert, confirm, prompt) with Chinese titles; web_page_dialogs.cpp.
+  void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+  bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                        QString* result) override;
+
  private:
   // Runs a script in the snapshot script's world and waits for its result.
   QVariant RunAndWait(const QString& script, std::chrono::milliseconds timeout);

@@ -68,7 +68,7 @@ void ExportNumbers(const QueryList& list, ExportSelection selection,
   Text content = BuildExportText(list, selection);
   std::filesystem::path path = ExportPath(chosen);
   if (WriteFileAtomically(path, content)) {
-    messages.ShowMessage("已导出到>"_gbk + Utf8ToGbk(PathToUtf8(chosen)), "温馨提示："_gbk,
+    messages.ShowMessage("已导出到>"_gbk + Utf8ToGbk(PathToUtf8(path)), "温馨提示："_gbk,
                          MessageIcon::Information);
   } else {
     messages.ShowMessage("导出失败，无法写入文件>"_gbk + Utf8ToGbk(PathToUtf8(path)),

@@ -39,8 +39,9 @@ Text BuildExportText(const QueryList& list, ExportSelection selection);
 // The chosen name with ".txt" appended unless it holds ".txt" anywhere (case-sensitive).
 std::filesystem::path ExportPath(const std::filesystem::path& chosen);
 
-// Writes the selection to ExportPath(chosen) and shows "已导出到>" + the name as chosen, or, when
-// the file cannot be written, a warning naming the file.
+// Writes the selection to ExportPath(chosen) and shows "已导出到>" + the name of the file written
+// (".txt" included when it was appended), or, when the file cannot be written, a warning naming
+// the file.
 void ExportNumbers(const QueryList& list, ExportSelection selection,
                    const std::filesystem::path& chosen, MessagePort& messages);
 

@@ -113,7 +113,7 @@ TEST_F(ListMenusTest, ImportAndExportThroughTheChosenFile) {
   chosen = QString::fromStdString((folder / "out").string());
   Trigger(window->queryMenu(), "导出选中");
   QTRY_COMPARE(boxes.size(), 1);
-  EXPECT_EQ(boxes[0], QString::fromUtf8("温馨提示：|已导出到>") + chosen);
+  EXPECT_EQ(boxes[0], QString::fromUtf8("温馨提示：|已导出到>") + chosen + ".txt");
   EXPECT_EQ(ReadWholeFile(folder / "out.txt"), Gbk("京B67890\r\n"));
 
   menus().SetFileChooser([](bool) { return std::nullopt; });  // cancelled: nothing happens

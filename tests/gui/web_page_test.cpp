@@ -2,6 +2,7 @@
 // snapshot over every frame (one from another origin), the cookie mirror, the kept login.
 // Needs a display (run under xvfb-run).
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "gui/browser_cookies.h"
 #include "gui/browser_view.h"
@@ -172,6 +175,32 @@ TEST(WebPageHostileFrame, AFrameCanLoseOnlyItsOwnSubtree) {
     }
   }
   delete profile;
+}
+
+// The browser asks every site for Chinese pages.
+TEST(BrowserLanguageTest, PagesAreAskedForInChinese) {
+  httplib::Server server;
+  std::mutex mutex;
+  std::string acceptLanguage;
+  server.Get("/", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    acceptLanguage = req.get_header_value("Accept-Language");
+    res.set_content("<html><body>ok</body></html>", "text/html");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  QTemporaryDir storage;
+  QWebEngineProfile* profile = MakeBrowserProfile(nullptr, storage.path());
+  {
+    BrowserView view(profile);
+    view.show();
+    ASSERT_TRUE(Load(view, "http://127.0.0.1:" + std::to_string(port) + "/"));
+  }
+  delete profile;
+  server.stop();
+  serving.join();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(acceptLanguage.substr(0, 5), "zh-CN") << acceptLanguage;
 }
 
 }  // namespace

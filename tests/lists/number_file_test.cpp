@@ -154,7 +154,8 @@ TEST(BuildExportTextTest, SelectsByStatusOrTick) {
   EXPECT_EQ(BuildExportText(answered, ExportSelection::Failed), "");
 }
 
-TEST(ExportNumbersTest, WritesFileAndNamesItAsChosen) {
+// The message names the file actually written: with the ".txt" that was appended, if any.
+TEST(ExportNumbersTest, WritesFileAndNamesTheFileWritten) {
   TempFolder folder;
   QueryList list;
   FillAfterRun(list);
@@ -164,7 +165,7 @@ TEST(ExportNumbersTest, WritesFileAndNamesItAsChosen) {
   ExportNumbers(list, ExportSelection::Available, chosen, messages);
   EXPECT_EQ(ReadWholeFile(folder.path() / "list.txt"), Bytes("p1\r\n"));
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, Gbk("已导出到>") + Utf8ToGbk(PathToUtf8(chosen)));
+  EXPECT_EQ(messages.shown[0].text, Gbk("已导出到>") + Utf8ToGbk(PathToUtf8(folder.path() / "list.txt")));
   EXPECT_EQ(messages.shown[0].title, Gbk("温馨提示："));
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"list.txt"}));  // no temporary left
@@ -172,6 +173,8 @@ TEST(ExportNumbersTest, WritesFileAndNamesItAsChosen) {
   QueryList empty;
   ExportNumbers(empty, ExportSelection::Ticked, folder.path() / "e.txt", messages);
   EXPECT_EQ(ReadWholeFile(folder.path() / "e.txt"), Bytes());
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[1].text, Gbk("已导出到>") + (folder.path() / "e.txt").string());
 }
 
 // Tests run as root, so a read-only folder would not stop the write: the failures are made by a
