@@ -9,6 +9,7 @@
 
 #include "platform/instance_marker.h"
 #include "support/standin_process.h"
+#include "support/wait_until.h"
 #include "text/encoding.h"
 #include "update/install_fixture.h"
 
@@ -89,6 +90,14 @@ struct PublishedRelease {
   UpdateEnvironment Environment(InstanceMarker* marker = nullptr) {
     return {f.target, "", {}, marker};
   }
+  // True once the download's file holds bytes: with a stall, the first half has come.
+  bool WaitForBytes() const {
+    return test::WaitUntil([&] {
+      std::error_code ec;
+      auto size = fs::file_size(f.dir / "cheyu.zip", ec);
+      return !ec && size > 0;
+    });
+  }
 };
 
 TEST(UpdateSession, DownloadsInstallsAndEndsTheProgram) {
@@ -146,7 +155,7 @@ TEST(UpdateSession, WithoutAnnouncedSizeTheTextStaysAtZero) {
   RecordingControls controls;
   UpdateSession session(release.f.info, release.Environment(), controls);
   session.Open();
-  std::this_thread::sleep_for(300ms);  // half of the package has arrived by now
+  ASSERT_TRUE(release.WaitForBytes());  // half of the package has arrived
   session.Tick();
   std::vector<std::string> calls = controls.Calls();
   ASSERT_GE(calls.size(), 2u);
@@ -162,7 +171,7 @@ TEST(UpdateSession, ClosingTheWindowAbandonsTheUpdate) {
   {
     UpdateSession session(release.f.info, release.Environment(), controls);
     session.Open();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(release.WaitForBytes());
   }  // the window closed: the session stops its download
   EXPECT_EQ(controls.Calls(),
             (std::vector<std::string>{"versions 当前版本:2.1.3 最新版本:2.2.0", "timer 100"}));
