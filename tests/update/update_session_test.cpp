@@ -90,12 +90,18 @@ struct PublishedRelease {
   UpdateEnvironment Environment(InstanceMarker* marker = nullptr) {
     return {f.target, "", {}, marker};
   }
-  // True once the download's file holds bytes: with a stall, the first half has come.
+  // True once the download holds bytes on disk (in the package's file or a file of its own
+  // beside it): with a stall, the first half has come.
   bool WaitForBytes() const {
+    const fs::path running = f.runningExe();
     return test::WaitUntil([&] {
       std::error_code ec;
-      auto size = fs::file_size(f.dir / "cheyu.zip", ec);
-      return !ec && size > 0;
+      for (const auto& e : fs::directory_iterator(f.dir.path(), ec)) {
+        if (e.path() != running && e.is_regular_file(ec) && e.file_size(ec) > 0 && !ec) {
+          return true;
+        }
+      }
+      return false;
     });
   }
 };
