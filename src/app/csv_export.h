@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "text/message_port.h"
 #include "lists/query_list.h"
+#include "text/message_port.h"
 #include "text/text.h"
 
 namespace cheyu {

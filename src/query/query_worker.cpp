@@ -80,7 +80,8 @@ void StampAnswer(const QueryRunContext& context, std::size_t row) {
   auto now = std::chrono::system_clock::now().time_since_epoch();
   context.list.SetAnsweredAt(
       row,
-      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));}
+      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+}
 
 void Paint(const QueryRunContext& context, std::size_t row, Colour background) {
   context.list.SetCellColour(row, kPlateColumn, kColourBlack, background);

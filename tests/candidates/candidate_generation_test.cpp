@@ -28,7 +28,7 @@ Texts Expand(std::string_view segment, std::string_view include, std::string_vie
   return plates;
 }
 
-TEST(CandidateGenerationTest, WorkedExampleGivesSeventeenRows) {
+TEST(CandidateGenerationTest, IncludedAndExcludedDigitsLeaveSeventeenRowsOfTheSegment) {
   SegmentList segments;
   segments.Append("A1B300 ~ A1B399", "2020-05-01");
   segments.SetChecked(0, true);

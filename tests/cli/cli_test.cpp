@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -36,13 +37,9 @@ CliRun RunCli(const std::string& arguments, bool errors = false) {
   return run;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The worked example's 17 rows as the query list holds them, in UTF-8.
-std::string WorkedExampleRows() {
+// The 17 rows A1B300 ~ A1B399 gives with the default digit groups, as the query list holds
+// them, in UTF-8.
+std::string RowsOfA1B3() {
   const int values[] = {1308, 1318, 1328, 1338, 1358, 1368, 1369, 1380, 1381,
                         1382, 1383, 1385, 1386, 1387, 1388, 1389, 1398};
   std::string out;
@@ -68,12 +65,8 @@ class CliTest : public testing::TestWithParam<CliCase> {};
 
 TEST_P(CliTest, PrintsOrWritesTheRows) {
   const CliCase& c = GetParam();
-  // The process id keeps the normal and the sanitizer build apart when both run at once.
-  fs::path folder =
-      fs::temp_directory_path() / ("cheyu_cli_test_" + std::to_string(getpid()) + "_" + c.name);
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path in = folder / "in.txt", out = folder / "out.txt";
+  test::TempDir folder{"cheyu-cli-test"};
+  const fs::path in = folder.path() / "in.txt", out = folder.path() / "out.txt";
   std::ofstream(in, std::ios::binary) << c.input;
   std::string arguments = c.arguments;
   for (auto [token, path] : {std::pair{"{in}", in}, std::pair{"{out}", out}}) {
@@ -85,18 +78,17 @@ TEST_P(CliTest, PrintsOrWritesTheRows) {
   EXPECT_EQ(run.exitCode, c.exitCode);
   EXPECT_EQ(run.out, c.out);
   if (c.target) {
-    EXPECT_EQ(ReadFile(c.targetIsInput ? in : out), *c.target);
+    EXPECT_EQ(test::ReadFile(c.targetIsInput ? in : out), *c.target);
   }
-  fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CliTest,
     testing::Values(
         // Five characters before " ~" and a missing space add nothing; CR LF line ends are read.
-        CliCase{"CandidatesWorkedExample",
+        CliCase{"CandidatesSkipMalformedSegmentLines",
                 "A1B300 ~ A1B399\t2020-05-01\r\nA1230 ~ A1239\tx\nA12300~A12399\ty\n",
-                "candidates --region 北京-京A {in}", 0, WorkedExampleRows(), std::nullopt},
+                "candidates --region 北京-京A {in}", 0, RowsOfA1B3(), std::nullopt},
         CliCase{"CandidatesGbkWithoutRegion", Gbk("A8A8A8 ~ A8A8B9\t投放\n"),
                 "candidates --encoding gbk --include 888 --exclude 4 {in}", 0,
                 "1\tA8A8A8\t" + Gbk("投放") + "\n", std::nullopt},

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "support/app_process.h"
+#include "support/file_bytes.h"
 #include "support/standin_process.h"
+#include "support/wait_until.h"
 
 namespace cheyu::test {
 namespace {
@@ -29,11 +31,6 @@ std::string Today() {
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
-}
-
-std::string FileText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 struct HarvestE2E : ::testing::Test {
@@ -80,11 +77,7 @@ struct HarvestE2E : ::testing::Test {
   }
   // Polls the window until `ready` holds for its widgets.
   bool WaitWidgets(const std::function<bool(const json&)>& ready, std::chrono::seconds timeout) {
-    for (auto until = std::chrono::steady_clock::now() + timeout;
-         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(200ms)) {
-      if (ready(Widgets())) return true;
-    }
-    return false;
+    return WaitUntil([&] { return ready(Widgets()); }, timeout, 200ms);
   }
   json ReadJson(const std::string& command, const std::string& name) {
     if (!app->Command(command)) return json();
@@ -93,19 +86,17 @@ struct HarvestE2E : ::testing::Test {
   }
   json BrowserState() { return ReadJson("browser-state bs", "bs"); }
   bool WaitPage(const std::string& urlPart) {
-    for (auto until = std::chrono::steady_clock::now() + 30s;
-         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(200ms)) {
-      json s = BrowserState();
-      if (s.is_object() && !s["loading"].get<bool>() &&
-          s["url"].get<std::string>().find(urlPart) != std::string::npos) {
-        return true;
-      }
-    }
-    return false;
+    return WaitUntil(
+        [&] {
+          json s = BrowserState();
+          return s.is_object() && !s["loading"].get<bool>() &&
+                 s["url"].get<std::string>().find(urlPart) != std::string::npos;
+        },
+        30s, 200ms);
   }
   std::string Js(const std::string& script) {
     app->Command("browser-js " + script);
-    return FileText(app->probeDir() + "/browser-js.txt");
+    return ReadFile(app->probeDir() + "/browser-js.txt");
   }
   json Rows(const std::string& list) { return ReadJson("rows " + list + " rows", "rows"); }
   // The main window's picture of this step, kept in the artifacts folder.
@@ -206,7 +197,7 @@ void HarvestE2E::HarvestBoth() {
   ASSERT_EQ(overdue.size(), 30u);
   fs::path dayFile = runDir / "data" / (Today() + "32010000040002.txt");
   ASSERT_TRUE(fs::exists(dayFile));
-  std::string content = FileText(dayFile);
+  std::string content = ReadFile(dayFile);
   EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 30);
   EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
   Shot("5_overdue");
@@ -232,11 +223,10 @@ TEST_F(HarvestE2E, ThenFilterAndQuery) {
   ASSERT_TRUE(app->Command("click 超级按钮_筛选号牌"));
   ASSERT_TRUE(
       WaitWidgets([](const json& w) { return w["超级列表框3"]["rows"].get<int>() > 0; }, 30s));
-  // The filter's box is answered by the box log after a moment.
-  for (int i = 0; i < 50 && app->Boxes().find("筛选完毕！") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(100ms);
-  }
-  std::this_thread::sleep_for(2s);
+  // The filter's box is shown once every row is in, and answered by the box log after a moment.
+  ASSERT_TRUE(
+      WaitUntil([&] { return app->Boxes().find("筛选完毕！") != std::string::npos; }, 5s, 100ms));
+  ASSERT_TRUE(WaitUntil([&] { return !app->Dump("box").contains("messageBox"); }, 10s, 200ms));
   json candidates = Rows("超级列表框3");
   // The overdue numbers of the ticked segments are among the candidates.
   std::vector<std::string> overdueCandidates;
@@ -253,8 +243,18 @@ TEST_F(HarvestE2E, ThenFilterAndQuery) {
         return w["超级按钮_开始查询"]["enabled"].get<bool>() && w["透明标签_剩余"]["text"] == "0";
       },
       120s));
-  std::this_thread::sleep_for(500ms);  // the last colours reach the view
-  json queried = Rows("超级列表框3");
+  // The last colours reach the view.
+  json queried;
+  WaitUntil(
+      [&] {
+        queried = Rows("超级列表框3");
+        for (auto& row : queried) {
+          std::string bg = row["background"].is_string() ? row["background"] : "";
+          if (bg != "#0000ff" && bg != "#00ff00" && bg != "#ff0000") return false;
+        }
+        return true;
+      },
+      10s, 100ms);
   ASSERT_EQ(queried.size(), candidates.size());
   int blue = 0, green = 0, red = 0;
   for (auto& row : queried) {

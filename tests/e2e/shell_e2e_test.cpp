@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/app_process.h"
+#include "support/wait_until.h"
 
 namespace cheyu::test {
 namespace {
@@ -20,8 +21,14 @@ struct ShellE2E : ::testing::Test {
 TEST_F(ShellE2E, MainWindowShowsEveryControl) {
   AppProcess app(work + "/a", runtime, {{"CHEYU_INFO_BASE", "http://127.0.0.1:9"}});
   ASSERT_TRUE(app.WaitReady());
-  std::this_thread::sleep_for(1500ms);  // the region fill and the first paint
-  auto dump = app.Dump("main");
+  // The region fill comes after the first paint.
+  nlohmann::json dump;
+  WaitUntil(
+      [&] {
+        dump = app.Dump("main");
+        return dump.contains("MainWindow") && dump["MainWindow"]["组合框1"]["items"].size() == 53;
+      },
+      10s, 100ms);
   ASSERT_TRUE(dump.contains("MainWindow")) << dump.dump();
   auto& w = dump["MainWindow"];
   EXPECT_EQ(w["__window__"]["title"], "澈屿查号软件");

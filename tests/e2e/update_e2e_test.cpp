@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "support/app_process.h"
 #include "support/standin_process.h"
+#include "support/wait_until.h"
 #include "update/release_check.h"
 #include "update/release_package.h"
 
@@ -60,9 +60,16 @@ struct UpdateE2E : ::testing::Test {
 TEST_F(UpdateE2E, ClosingTheUpdateWindowEndsTheProgramWithoutTheMainWindow) {
   auto env = Publish({"--release-stall-ms", "6000"});
   AppProcess p(work + "/a", work + "/runtime", env);
-  // The notice is answered after a moment; then the window shows while the download stalls.
-  std::this_thread::sleep_for(3000ms);
-  auto dump = p.Dump("update");
+  // The notice is answered after a moment; then the window shows while the download stalls
+  // halfway.
+  nlohmann::json dump;
+  WaitUntil(
+      [&] {
+        dump = p.Dump("update");
+        return dump.contains("UpdateWindow") &&
+               dump["UpdateWindow"]["透明标签1"]["text"] == "已完成：50%";
+      },
+      20s, 100ms);
   ASSERT_TRUE(dump.contains("UpdateWindow")) << dump.dump();
   auto& w = dump["UpdateWindow"];
   EXPECT_EQ(w["__window__"]["title"], "");
@@ -92,15 +99,9 @@ TEST_F(UpdateE2E, NewReleaseReplacesTheRunningCopy) {
   EXPECT_FALSE(fs::exists(p.probeDir() + "/ready"));
   EXPECT_FALSE(fs::exists(run + "/cheyu.zip"));
   EXPECT_FALSE(fs::exists(run + "/cheyu"));
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!fs::exists(run + "/probe-started") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-  }
+  WaitUntil([&] { return fs::exists(run + "/probe-started"); }, 5s, 50ms);
   EXPECT_EQ(ReadFile(run + "/probe-started"), run + "/cheyu[9.9.9]\nmarker=acquired\n");
-  deadline = std::chrono::steady_clock::now() + 6s;
-  while (fs::exists(run + "/old澈屿") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-  }
+  WaitUntil([&] { return !fs::exists(run + "/old澈屿"); }, 6s, 100ms);
   EXPECT_FALSE(fs::exists(run + "/old澈屿"));
   EXPECT_FALSE(fs::exists(app));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <thread>
@@ -33,8 +34,7 @@ TEST_F(HarvestPanelTest, WindowThreadActsAtOnceWorkersAreQueued) {
   });
   worker.join();
   EXPECT_FALSE(window->harvestSegmentsButton()->isEnabled());  // not yet: queued
-  QTest::qWait(50);
-  EXPECT_TRUE(window->harvestSegmentsButton()->isEnabled());
+  QTRY_VERIFY(window->harvestSegmentsButton()->isEnabled());
   EXPECT_FALSE(window->harvestOverdueButton()->isEnabled());
   EXPECT_NE(GbkToUtf8(state.log().Contents()).find("号段获取完毕！请手动跳转筛选页面!"),
             std::string::npos);
@@ -45,7 +45,7 @@ TEST_F(HarvestPanelTest, WindowThreadActsAtOnceWorkersAreQueued) {
 
 // Without a browser in tab 0 the harvest buttons do nothing.
 TEST_F(HarvestPanelTest, NoBrowserNoHarvest) {
-  QTest::qWait(200);  // the region fill
+  QTRY_COMPARE(window->regionCombo()->count(), 53);  // the region fill
   window->harvestSegmentsButton()->click();
   window->harvestOverdueButton()->click();
   EXPECT_TRUE(window->harvestSegmentsButton()->isEnabled());

@@ -19,6 +19,7 @@
 #include "gui/query_table_model.h"
 #include "gui/window_fixture.h"
 #include "lists/number_file.h"
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -97,9 +98,8 @@ TEST_F(ListMenusTest, MenuCommandsActOnTheQueryList) {
 
 TEST_F(ListMenusTest, ImportAndExportThroughTheChosenFile) {
   namespace fs = std::filesystem;
-  fs::path folder = fs::temp_directory_path() / "cheyu_list_menus_test";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  test::TempDir temp{"cheyu-list-menus"};
+  const fs::path folder = temp.path();
   std::ofstream(folder / "in.txt", std::ios::binary) << Gbk("京A12345\r\n　京B67890\r\n");
   QString chosen = QString::fromStdString((folder / "in.txt").string());
   menus().SetFileChooser([&](bool) { return std::optional<QString>(chosen); });
@@ -120,7 +120,6 @@ TEST_F(ListMenusTest, ImportAndExportThroughTheChosenFile) {
   QTest::mouseClick(window->exportAvailableButton(), Qt::LeftButton);
   QTest::qWait(50);
   EXPECT_EQ(boxes.size(), 1);
-  fs::remove_all(folder);
 }
 
 }  // namespace

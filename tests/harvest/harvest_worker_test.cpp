@@ -17,6 +17,9 @@
 #include "harvest/site_interface.h"
 #include "harvest/standin_site.h"
 #include "net/http_request.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -31,38 +34,6 @@ const char kOverdueStart[] = "正获取逾期数据....";
 const char kOverdueEnd[] = "逾期获取完毕！请手动跳转筛选页面!";
 const char kOverdueNone[] = "逾期获取失败！请确认是否设置正确!";
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (unsigned char c : bytes) {
-    s.push_back(digits[c >> 4]);
-    s.push_back(digits[c & 15]);
-  }
-  return s;
-}
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() /
-           ("cheyu-harvest-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::vector<fs::path> Files() const {
-    std::vector<fs::path> files;
-    for (auto& e : fs::recursive_directory_iterator(path)) files.push_back(e.path());
-    return files;
-  }
-};
-
-std::string FileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct SegmentRun {
   SegmentList list;
   RecordingControls controls;
@@ -72,10 +43,10 @@ struct SegmentRun {
 };
 
 struct OverdueRun {
-  TempDir dir;
+  test::TempDir dir{"cheyu-harvest"};
   OverdueSet set;
   RecordingControls controls;
-  OverdueFileStore store{PathToUtf8(dir.path), [] { return Text("2024-03-07"); }};
+  OverdueFileStore store{PathToUtf8(dir.path()), [] { return Text("2024-03-07"); }};
   void Run(StandinSite& site, const Text& cookies, const Text& suffix) {
     OverdueHarvestWorker(site.base() + site::kOverdueEndpoint, cookies, suffix, set, store,
                          controls);
@@ -188,11 +159,11 @@ TEST(HarvestForm, ValuesAreSentAsReadInGbkBytes) {
 
   auto requests = site.Requests();
   ASSERT_EQ(requests.size(), 4u);
-  EXPECT_EQ(requests[0]["bodyHex"], Hex("page=1" + segmentSuffix));
-  EXPECT_EQ(requests[1]["bodyHex"], Hex("page=2" + segmentSuffix));
-  EXPECT_EQ(requests[2]["bodyHex"], Hex("page=1&glbm=南京&车管所&hpzl=02=小型"_gbk));
+  EXPECT_EQ(requests[0]["bodyHex"], test::Hex("page=1" + segmentSuffix));
+  EXPECT_EQ(requests[1]["bodyHex"], test::Hex("page=2" + segmentSuffix));
+  EXPECT_EQ(requests[2]["bodyHex"], test::Hex("page=1&glbm=南京&车管所&hpzl=02=小型"_gbk));
   // The file name takes glbm up to the next "&" and hpzl after the last "hpzl=".
-  EXPECT_TRUE(fs::exists(overdue.dir.path / "2024-03-07南京02=小型.txt"));
+  EXPECT_TRUE(fs::exists(overdue.dir.path() / "2024-03-07南京02=小型.txt"));
 }
 
 // A site whose first page already has no content: nothing is listed, and only the lines the
@@ -262,8 +233,8 @@ TEST(OverdueHarvest, SavesTheSetInTheDaysFile) {
   run.set.Clear();
   run.Run(site, site.Session(), kOverdueSuffix);
   ASSERT_EQ(run.set.Size(), 8u);
-  fs::path file = run.dir.path / "2024-03-0732010000040002.txt";
-  EXPECT_EQ(FileBytes(file), BuildOverdueFile(run.set.Entries()));
+  fs::path file = run.dir.path() / "2024-03-0732010000040002.txt";
+  EXPECT_EQ(test::ReadFile(file), BuildOverdueFile(run.set.Entries()));
   for (const Text& plate : run.set.Entries()) {
     EXPECT_EQ(plate.substr(0, 2), "京"_gbk) << plate;
     EXPECT_EQ(plate.size(), 8u) << plate;
@@ -283,7 +254,7 @@ TEST(OverdueHarvest, EndedByTheProgramsCloseSavesNothing) {
     OverdueHarvestWorker(site.base() + site::kOverdueEndpoint, session, kOverdueSuffix, run.set,
                          run.store, run.controls, stop.get_token());
   });
-  while (site.Requests().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(test::WaitUntil([&] { return site.Requests().size() >= 2; }));
   stop.request_stop();  // as the process-wide state does at exit
   AbortHttpRequests();
   worker.join();
@@ -302,8 +273,8 @@ TEST(OverdueHarvest, AnUnsafeNameNeverReachesAPath) {
                             {"320100", "..\\02"},
                             {"320100", "a:b"}}) {
     OverdueRun run;
-    fs::path outside = run.dir.path.parent_path() / "x02.txt";
-    run.store.directory = PathToUtf8(run.dir.path / "data");
+    fs::path outside = run.dir.path().parent_path() / "x02.txt";
+    run.store.directory = PathToUtf8(run.dir.path() / "data");
     fs::create_directories(run.store.directory);
     run.Run(site, site.Session(), OverdueFormSuffix(glbm, hpzl));
     EXPECT_EQ(run.set.Size(), 10u);
@@ -320,7 +291,7 @@ TEST(OverdueHarvest, AnUnsafeNameNeverReachesAPath) {
 TEST(OverdueHarvest, AFileThatCannotBeWrittenIsReported) {
   StandinSite site({"--site-pages", "1"});
   OverdueRun run;
-  run.store.directory = PathToUtf8(run.dir.path / "missing");
+  run.store.directory = PathToUtf8(run.dir.path() / "missing");
   run.Run(site, site.Session(), kOverdueSuffix);
   EXPECT_EQ(run.set.Size(), 10u);
   EXPECT_EQ(run.controls.Log().back(),

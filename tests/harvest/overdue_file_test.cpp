@@ -6,31 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "files/file_io.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path =
-      fs::temp_directory_path() /
-      ("cheyu-overdue-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  TempDir() {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string utf8() const { return PathToUtf8(path); }
-};
-
-std::string FileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(OverdueFile, ReadBackSplitsAtEveryCrLf) {
   struct Case {
@@ -105,7 +88,7 @@ TEST(OverdueFile, PathIsDateAuthorityAndPlateType) {
 }
 
 TEST(OverdueFile, WrittenWholeAndReadBack) {
-  TempDir dir;
+  test::TempDir dir{"cheyu-overdue"};
   auto path = OverdueFilePath(dir.utf8(), "2024-03-07", "320100", "02");
   ASSERT_TRUE(path);
   EXPECT_FALSE(ReadOverdueFile(*path));  // not there yet
@@ -113,19 +96,19 @@ TEST(OverdueFile, WrittenWholeAndReadBack) {
   OverdueSet set;
   set.Append(std::vector<Text>{"京A1B308"_gbk, "", "京A1B318"_gbk});
   ASSERT_TRUE(WriteOverdueFile(*path, set));
-  EXPECT_EQ(FileBytes(*path), "京A1B308\r\n\r\n京A1B318\r\n"_gbk);
+  EXPECT_EQ(test::ReadFile(*path), "京A1B308\r\n\r\n京A1B318\r\n"_gbk);
   EXPECT_EQ(ReadOverdueFile(*path), set.Entries());
 
   // Written again, the file is replaced, and no temporary file stays beside it.
   set.Clear();
   set.Append("京A9"_gbk);
   ASSERT_TRUE(WriteOverdueFile(*path, set));
-  EXPECT_EQ(FileBytes(*path), "京A9\r\n"_gbk);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+  EXPECT_EQ(test::ReadFile(*path), "京A9\r\n"_gbk);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(OverdueFile, UnwritableFolderFailsAndLeavesNothing) {
-  TempDir dir;
+  test::TempDir dir{"cheyu-overdue"};
   auto path = OverdueFilePath(dir.utf8() + "/missing", "2024-03-07", "320100", "02");
   ASSERT_TRUE(path);
   OverdueSet set;

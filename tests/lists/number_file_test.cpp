@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "files/file_io.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -22,33 +21,6 @@ struct RecordingMessages : MessagePort {
     shown.push_back({text, title, icon});
   }
 };
-
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = fs::temp_directory_path() /
-            ("cheyu_lists_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_))
-      names.push_back(PathToUtf8(e.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
-
-void WriteRaw(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
-}
 
 struct ParseCase {
   const char* name;
@@ -78,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(ImportNumberFileTest, AppendsRowsNumberedFromTheirIndex) {
-  TempFolder folder;
+  test::TempDir folder{"cheyu-lists"};
   fs::path file = folder.path() / "in.txt";
-  WriteRaw(file, Gbk("京A12345\r\n\r\n京B67890\r\n"));
+  test::WriteFile(file, Gbk("京A12345\r\n\r\n京B67890\r\n"));
   QueryList list;
   ASSERT_TRUE(ImportNumberFile(file, list));
   ASSERT_EQ(list.Size(), 3u);
@@ -108,11 +80,11 @@ TEST(ImportNumberFileTest, LineEndsAndEncodingsGiveTheSameRows) {
       {"utf8-bom-lf", "\xEF\xBB\xBF" + utf8},
       {"utf8-bom-crlf", "\xEF\xBB\xBF京A12345\r\n 粤B6789C\r\n"},
   };
-  TempFolder folder;
+  test::TempDir folder{"cheyu-lists"};
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
     fs::path file = folder.path() / f.name;
-    WriteRaw(file, f.bytes);
+    test::WriteFile(file, f.bytes);
     QueryList list;
     ASSERT_TRUE(ImportNumberFile(file, list));
     ASSERT_EQ(list.Size(), 2u);
@@ -154,18 +126,18 @@ TEST(BuildExportTextTest, SelectsByStatusOrTick) {
   EXPECT_EQ(BuildExportText(answered, ExportSelection::Failed), "");
 }
 
-// The message names the file actually written: with the ".txt" that was appended, if any.
 TEST(ExportNumbersTest, WritesFileAndNamesTheFileWritten) {
-  TempFolder folder;
+  test::TempDir folder{"cheyu-lists"};
   QueryList list;
   FillAfterRun(list);
   RecordingMessages messages;
   fs::path chosen = folder.path() / "list";
-  WriteRaw(folder.path() / "list.txt", "old content that is longer\r\n");
+  test::WriteFile(folder.path() / "list.txt", "old content that is longer\r\n");
   ExportNumbers(list, ExportSelection::Available, chosen, messages);
   EXPECT_EQ(ReadWholeFile(folder.path() / "list.txt"), Bytes("p1\r\n"));
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, Gbk("已导出到>") + Utf8ToGbk(PathToUtf8(folder.path() / "list.txt")));
+  EXPECT_EQ(messages.shown[0].text,
+            Gbk("已导出到>") + Utf8ToGbk(PathToUtf8(folder.path() / "list.txt")));
   EXPECT_EQ(messages.shown[0].title, Gbk("温馨提示："));
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"list.txt"}));  // no temporary left
@@ -174,14 +146,15 @@ TEST(ExportNumbersTest, WritesFileAndNamesTheFileWritten) {
   ExportNumbers(empty, ExportSelection::Ticked, folder.path() / "e.txt", messages);
   EXPECT_EQ(ReadWholeFile(folder.path() / "e.txt"), Bytes());
   ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[1].text, Gbk("已导出到>") + (folder.path() / "e.txt").string());
+  EXPECT_EQ(messages.shown[1].text,
+            Gbk("已导出到>") + Utf8ToGbk(PathToUtf8(folder.path() / "e.txt")));
 }
 
 // Tests run as root, so a read-only folder would not stop the write: the failures are made by a
 // folder that is a regular file and by a folder standing where the file should be.
 TEST(ExportNumbersTest, FailedWriteShowsErrorAndLeavesNoFile) {
-  TempFolder folder;
-  WriteRaw(folder.path() / "plain", "x");
+  test::TempDir folder{"cheyu-lists"};
+  test::WriteFile(folder.path() / "plain", "x");
   fs::create_directory(folder.path() / "taken.txt");
   QueryList list;
   FillAfterRun(list);
@@ -199,7 +172,7 @@ TEST(ExportNumbersTest, FailedWriteShowsErrorAndLeavesNoFile) {
 }
 
 TEST(WriteFileAtomicallyTest, ReplacesWholeContent) {
-  TempFolder folder;
+  test::TempDir folder{"cheyu-lists"};
   fs::path file = folder.path() / "f.txt";
   ASSERT_TRUE(WriteFileAtomically(file, "first, long"));
   ASSERT_TRUE(WriteFileAtomically(file, "2nd"));

@@ -16,7 +16,7 @@ struct MergeCase {
   std::string merged;
 };
 
-TEST(MergeCookies, WorkedExamplesAndEdges) {
+TEST(MergeCookies, NewEntriesWinOldOnesFollowDeletedOnesGo) {
   const std::string fullWidthSpace = "\xA1\xA1";
   const MergeCase cases[] = {
       {"a=1; b=2", "b=3; c=4", "b=3; c=4; a=1"},

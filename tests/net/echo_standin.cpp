@@ -8,14 +8,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
 
 TestCertificates::TestCertificates() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cheyu-tls-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  dir_ = pattern;
+  dir_ = MakeTempDir("cheyu-tls");
   std::ofstream(dir_ + "/server.ext") << "subjectAltName=IP:127.0.0.1\n"
                                          "basicConstraints=CA:FALSE\n"
                                          "extendedKeyUsage=serverAuth\n";

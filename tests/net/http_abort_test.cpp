@@ -1,11 +1,13 @@
 // Closing the program ends requests in flight at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "net/echo_standin.h"
 #include "net/http_request.h"
+#include "support/wait_until.h"
 
 namespace cheyu {
 namespace {
@@ -16,9 +18,18 @@ TEST(HttpAbort, EndsRequestsInFlightAndLaterOnesUntilResumed) {
   test::EchoStandin echo;
   Bytes slow = "unset";
   auto started = std::chrono::steady_clock::now();
-  std::thread t([&] { slow = HttpRequest(echo.Plain("/slow?delay=30000")); });
-  std::this_thread::sleep_for(300ms);
-  AbortHttpRequests();
+  std::atomic<bool> ended = false;
+  std::thread t([&] {
+    slow = HttpRequest(echo.Plain("/slow?delay=30000"));
+    ended = true;
+  });
+  // An abort ends only the requests already in flight, so it is repeated until this one is.
+  EXPECT_TRUE(test::WaitUntil(
+      [&] {
+        AbortHttpRequests();
+        return ended.load();
+      },
+      10s, 50ms));
   t.join();
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
   EXPECT_EQ(slow, "");

@@ -9,7 +9,7 @@
 namespace cheyu {
 namespace {
 
-TEST(JsonDocument, WorkedExample) {
+TEST(JsonDocument, ReadsTextsCountsAndTypesByPath) {
   JsonDocument doc;
   ASSERT_TRUE(doc.Parse(R"({"a":{"b":[{"c":"x"},{"c":"y"}],"n":12}})"));
   const std::pair<std::string, std::string> texts[] = {

@@ -22,6 +22,7 @@
 #include "query/query_run.h"
 #include "query/query_worker.h"
 #include "support/standin_process.h"
+#include "support/wait_until.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
@@ -156,12 +157,7 @@ class QueryHarness {
   // Polls `ready` until it holds or the time is up.
   static bool WaitUntil(const std::function<bool()>& ready,
                         std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (!ready()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return test::WaitUntil(ready, timeout, std::chrono::milliseconds(2));
   }
 
   std::optional<Colour> PlateColour(std::size_t row) const {

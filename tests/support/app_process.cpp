@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/file_bytes.h"
 
 extern char** environ;
 
@@ -33,12 +34,6 @@ std::string ArtifactsDir() {
   std::string dir = p && *p ? p : CHEYU_ARTIFACTS_DIR;
   fs::create_directories(dir);
   return dir;
-}
-
-std::string MakeTempDir(const std::string& prefix) {
-  std::string tmpl = fs::temp_directory_path().string() + "/" + prefix + "-XXXXXX";
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  return tmpl;
 }
 
 AppProcess::AppProcess(const std::string& workDir, const std::string& runtimeDir,
@@ -147,11 +142,6 @@ void AppProcess::Kill(int sig) {
   }
 }
 
-std::string AppProcess::Boxes() const {
-  std::ifstream in(boxLog_);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string AppProcess::Boxes() const { return ReadFile(boxLog_); }
 
 }  // namespace cheyu::test

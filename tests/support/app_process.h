@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace cheyu::test {
 
 class AppProcess {
@@ -42,7 +44,5 @@ class AppProcess {
 // The app binary (CHEYU_APP, set by CTest) and the artifacts folder for screenshots.
 std::string AppPath();
 std::string ArtifactsDir();
-// A fresh temporary folder.
-std::string MakeTempDir(const std::string& prefix);
 
 }  // namespace cheyu::test

@@ -16,7 +16,7 @@ struct UrlCase {
   std::string expected;
 };
 
-TEST(UrlEncode, WorkedExamplesAndEdges) {
+TEST(UrlEncode, EscapesAllButSafeCharactersAsGbkOrUtf8) {
   const std::string jing = "\xBE\xA9";  // 京 in GBK
   const UrlCase cases[] = {
       {jing + "A12345", true, true, "%E4%BA%ACA12345"},

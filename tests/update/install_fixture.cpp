@@ -7,7 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
+
+#include "support/wait_until.h"
 
 namespace cheyu::test {
 
@@ -19,7 +20,7 @@ InstallFixture::InstallFixture() {
   info.latestVersion = "2.2.0";
   info.packageName = "cheyu";
   info.downloadAddress = "http://127.0.0.1:9/package.zip";
-  target.runDirectory = dir.path();
+  target.runDirectory = dir.utf8();
   target.executablePath = runningExe();
   target.suffix = "";
 }
@@ -30,12 +31,11 @@ void InstallFixture::WritePackage(const std::vector<ZipItem>& entries) {
 }
 
 std::string InstallFixture::WaitForProbe() const {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (std::filesystem::exists(dir / "probe-started")) return ReadFile(dir / "probe-started");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!WaitUntil([&] { return std::filesystem::exists(dir / "probe-started"); },
+                 std::chrono::seconds(5), std::chrono::milliseconds(20))) {
+    return {};
   }
-  return {};
+  return ReadFile(dir / "probe-started");
 }
 
 void InstallFixture::Reap(const InstallResult& r) {

@@ -12,7 +12,7 @@ namespace cheyu::test {
 struct InstallFixture {
   InstallFixture();
 
-  TempDir dir;
+  TempDir dir{"cheyu-update"};
   std::string markerName;  // unique per fixture; the probe takes it (CHEYU_PROBE_MARKER)
   ReleaseInfo info;        // 2.2.0, package "cheyu"
   InstallTarget target;

@@ -64,7 +64,7 @@ TEST(Package, CapsOnEntriesAndSize) {
   EXPECT_TRUE(ListPackage(zip, {2, 2000}).ok);
   EXPECT_FALSE(ListPackage(zip, {1, 2000}).ok);
   EXPECT_FALSE(ListPackage(zip, {2, 1999}).ok);
-  EXPECT_FALSE(UnpackPackage(zip, dir.path(), {2, 1999}));
+  EXPECT_FALSE(UnpackPackage(zip, dir.utf8(), {2, 1999}));
   EXPECT_FALSE(fs::exists(dir / "a"));
 }
 

@@ -6,22 +6,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 namespace cheyu::test {
 namespace {
-
-std::string Hex(const std::string& bytes) {
-  std::string out(bytes.size() * 2 + 1, '\0');
-  sodium_bin2hex(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                 bytes.size());
-  out.pop_back();
-  return out;
-}
 
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
@@ -65,19 +54,6 @@ void WriteZip(const std::string& path, const std::vector<ZipItem>& items) {
   Check(zip_close(zip) == 0, "zip_close");
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-  Check(static_cast<bool>(out), "write file");
-}
-
 std::string Sha256Hex(const std::string& bytes) {
   std::string digest(crypto_hash_sha256_BYTES, '\0');
   crypto_hash_sha256(reinterpret_cast<unsigned char*>(digest.data()),
@@ -116,17 +92,6 @@ std::string ManifestJson(const Manifest& m, const SigningKey& key, Signature sig
     doc["signature"] = Hex(sig);
   }
   return doc.dump();
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cheyu-update-XXXXXX").string();
-  Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace cheyu::test

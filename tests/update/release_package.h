@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
 namespace cheyu::test {
 
 struct SigningKey {
@@ -23,8 +26,6 @@ struct ZipItem {
 };
 void WriteZip(const std::string& path, const std::vector<ZipItem>& items);
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& data);
 std::string Sha256Hex(const std::string& bytes);
 
 // The bytes of the probe program: when started it writes "probe-started" beside itself
@@ -47,17 +48,5 @@ std::string ManifestJson(const Manifest& m, const SigningKey& key,
                          Signature signature = Signature::Valid);
 
 std::int64_t NowSeconds();
-
-// A fresh temporary folder, removed with its contents at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace cheyu::test

@@ -9,6 +9,7 @@
 
 #include "platform/instance_marker.h"
 #include "support/standin_process.h"
+#include "support/wait_until.h"
 #include "text/encoding.h"
 #include "update/install_fixture.h"
 
@@ -90,6 +91,20 @@ struct PublishedRelease {
   UpdateEnvironment Environment(InstanceMarker* marker = nullptr) {
     return {f.target, "", {}, marker};
   }
+  // True once the download holds bytes on disk (in the package's file or a file of its own
+  // beside it): with a stall, the first half has come.
+  bool WaitForBytes() const {
+    const fs::path running = f.runningExe();
+    return test::WaitUntil([&] {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(f.dir.path(), ec)) {
+        if (e.path() != running && e.is_regular_file(ec) && e.file_size(ec) > 0 && !ec) {
+          return true;
+        }
+      }
+      return false;
+    });
+  }
 };
 
 TEST(UpdateSession, DownloadsInstallsAndEndsTheProgram) {
@@ -147,7 +162,7 @@ TEST(UpdateSession, WithoutAnnouncedSizeTheTextStaysAtZero) {
   RecordingControls controls;
   UpdateSession session(release.f.info, release.Environment(), controls);
   session.Open();
-  std::this_thread::sleep_for(300ms);  // half of the package has arrived by now
+  ASSERT_TRUE(release.WaitForBytes());  // half of the package has arrived
   session.Tick();
   std::vector<std::string> calls = controls.Calls();
   ASSERT_GE(calls.size(), 2u);
@@ -163,7 +178,7 @@ TEST(UpdateSession, ClosingTheWindowAbandonsTheUpdate) {
   {
     UpdateSession session(release.f.info, release.Environment(), controls);
     session.Open();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(release.WaitForBytes());
   }  // the window closed: the session stops its download
   EXPECT_EQ(controls.Calls(),
             (std::vector<std::string>{"versions 当前版本:2.1.3 最新版本:2.2.0", "timer 100"}));

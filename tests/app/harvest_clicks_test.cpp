@@ -17,6 +17,8 @@
 #include "harvest/recording_controls.h"
 #include "harvest/standin_site.h"
 #include "net/cookie_source.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -120,36 +122,30 @@ struct HarvestClicks : ::testing::Test {
   AppState state{Settings{}, clock, locale};
   SessionCookies cookies{site.Session()};
   std::shared_ptr<RecordingControls> controls = std::make_shared<RecordingControls>();
-  fs::path data =
-      fs::temp_directory_path() / ("cheyu-clicks-" + std::to_string(::getpid()) + "-" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  test::TempDir data{"cheyu-clicks"};
 
-  void SetUp() override {
-    state.SetSites(SiteTable(53, site.base()));
-    fs::remove_all(data);
-    fs::create_directories(data);
-  }
-  void TearDown() override { fs::remove_all(data); }
+  void SetUp() override { state.SetSites(SiteTable(53, site.base())); }
 
   void ClickSegments(ShownPage& page, int index = 0) {
     HarvestSegmentsClick(state, index, {page, cookies}, controls, state.segments());
   }
   void ClickOverdue(ShownPage& page, int index = 0) {
-    HarvestOverdueClick(state, index, {page, cookies}, controls, state.overdueSet(), data.string());
+    HarvestOverdueClick(state, index, {page, cookies}, controls, state.overdueSet(), data.utf8());
   }
   // Waits until the worker has enabled its button again.
   void WaitFor(HarvestButton button, int enables = 1) {
-    for (auto until = std::chrono::steady_clock::now() + 20s;
-         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(5ms)) {
-      int n = 0;
-      for (auto [b, enabled] : controls->Buttons()) n += b == button && enabled;
-      if (n >= enables) return;
-    }
-    FAIL() << "the worker did not end";
+    bool ended = test::WaitUntil(
+        [&] {
+          int n = 0;
+          for (auto [b, enabled] : controls->Buttons()) n += b == button && enabled;
+          return n >= enables;
+        },
+        20s, 5ms);
+    if (!ended) FAIL() << "the worker did not end";
   }
   std::vector<fs::path> Files() const {
     std::vector<fs::path> files;
-    for (auto& e : fs::directory_iterator(data)) files.push_back(e.path().filename());
+    for (auto& e : fs::directory_iterator(data.path())) files.push_back(e.path().filename());
     return files;
   }
 };
@@ -329,7 +325,7 @@ TEST_F(HarvestClicks, OverdueFileOfTheDayTheHarvestEnded) {
 
 // A file with an empty line and without a final CR LF, as the day's file of another run.
 TEST_F(HarvestClicks, OverdueFileReadBackByItsLines) {
-  auto path = OverdueFilePath(PathToUtf8(data), "2024-03-07", "320100000400", "02");
+  auto path = OverdueFilePath(data.utf8(), "2024-03-07", "320100000400", "02");
   ASSERT_TRUE(path);
   OverdueSet written;
   written.Append(std::vector<Text>{"京A1B308"_gbk, "", "京A1B318"_gbk});

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
-#include "query_harness.h"
+#include "query/query_harness.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
@@ -28,10 +28,11 @@ TEST(CliQuery, PrintsEachPlateWithItsResult) {
   setenv("CHEYU_TOKEN_ENDPOINT", (h.base() + "/token").c_str(), 1);
   setenv("CHEYU_ACCOUNT", kAccount, 1);
   setenv("CHEYU_ACCOUNT_SECRET", kSecret, 1);
-  const auto file = std::filesystem::temp_directory_path() / "cheyu_cli_query_numbers.txt";
-  std::ofstream(file, std::ios::binary) << Gbk("京A00000\r\n京A00001\r\n京A00002\r\n京A00003\r\n");
+  TempDir folder{"cheyu-cli-query"};
+  const std::string file = folder / "numbers.txt";
+  WriteFile(file, Gbk("京A00000\r\n京A00001\r\n京A00002\r\n京A00003\r\n"));
 
-  EXPECT_EQ(RunCli("query --line 2 " + file.string()),
+  EXPECT_EQ(RunCli("query --line 2 '" + file + "'"),
             "京A00000\tok\n京A00001\t已占用\n京A00002\tok\n京A00003\tok\n");
   auto report = h.Report();
   EXPECT_EQ(report["requests"], 4);
@@ -39,7 +40,6 @@ TEST(CliQuery, PrintsEachPlateWithItsResult) {
   for (const auto& body : report["bodies"]) {
     EXPECT_TRUE(body.get<std::string>().ends_with("&line=2")) << body;
   }
-  std::filesystem::remove(file);
 }
 
 }  // namespace

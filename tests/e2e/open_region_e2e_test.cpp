@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <thread>
+#include <functional>
 
 #include "support/app_process.h"
+#include "support/file_bytes.h"
 #include "support/standin_process.h"
+#include "support/wait_until.h"
 
 namespace cheyu::test {
 namespace {
@@ -22,14 +23,13 @@ struct OpenRegionE2E : ::testing::Test {
   nlohmann::json WaitBrowser(AppProcess& app,
                              const std::function<bool(const nlohmann::json&)>& done) {
     nlohmann::json state;
-    for (int i = 0; i < 100; ++i) {
-      if (app.Command("browser-state browser")) {
-        std::ifstream f(app.probeDir() + "/browser.json");
-        state = nlohmann::json::parse(f, nullptr, false);
-        if (!state.is_discarded() && !state["loading"].get<bool>() && done(state)) return state;
-      }
-      std::this_thread::sleep_for(100ms);
-    }
+    WaitUntil(
+        [&] {
+          if (!app.Command("browser-state browser")) return false;
+          state = nlohmann::json::parse(ReadFile(app.probeDir() + "/browser.json"), nullptr, false);
+          return !state.is_discarded() && !state["loading"].get<bool>() && done(state);
+        },
+        20s, 100ms);
     return state;
   }
 };
@@ -48,15 +48,16 @@ TEST_F(OpenRegionE2E, OpensTheRegionsPageAndLogsIn) {
                   {"CHEYU_INFO_BASE", "http://127.0.0.1:9"},
                   {"XDG_DATA_HOME", work + "/data"}});  // a fresh browser profile
   ASSERT_TRUE(app.WaitReady());
-  for (int i = 0; i < 50 && app.Dump("main")["MainWindow"]["组合框1"]["items"].size() != 53; ++i) {
-    std::this_thread::sleep_for(100ms);
-  }
+  WaitUntil([&] { return app.Dump("main")["MainWindow"]["组合框1"]["items"].size() == 53; }, 5s,
+            100ms);
   EXPECT_TRUE(app.Dump("start")["MainWindow"]["分组框1"]["visible"].get<bool>());
 
   // No region chosen: the notice goes, nothing is opened.
   ASSERT_TRUE(app.Command("combo 组合框1 -1"));
   ASSERT_TRUE(app.Command("click 按钮1"));
-  std::this_thread::sleep_for(500ms);
+  // The click hides the notice and would start the page's load in the same handler.
+  ASSERT_TRUE(WaitUntil(
+      [&] { return !app.Dump("none")["MainWindow"]["分组框1"]["visible"].get<bool>(); }, 5s, 50ms));
   auto none = WaitBrowser(app, [](const nlohmann::json&) { return true; });
   EXPECT_EQ(none["url"], "") << none.dump();
   EXPECT_FALSE(app.Dump("none")["MainWindow"]["分组框1"]["visible"].get<bool>());

@@ -1,0 +1,2 @@
+// Qt outside gui/.
+#include <QWidget>
