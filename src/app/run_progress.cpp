@@ -43,6 +43,13 @@ Text ProgressText(const RunSnapshot& run, double elapsedSeconds) {
   const int done = run.total - run.remaining;
   Text out = "进度："_gbk + std::to_string(done) + "/" + std::to_string(run.total) + "（"_gbk +
              std::to_string(ProgressPercent(run)) + "%）"_gbk;
+  if (elapsedSeconds < 0) {
+    // A run that ended before it was first seen: its pace was never measured.
+    out += "  速度：—  已用：—"_gbk;
+    out += "  剩余："_gbk;
+    out += run.active && run.remaining > 0 ? "计算中"_gbk : "已结束"_gbk;
+    return out;
+  }
   const double rate = elapsedSeconds > 0 ? done / elapsedSeconds : 0;
   char rateText[32];
   std::snprintf(rateText, sizeof rateText, "%.1f", rate);
@@ -66,7 +73,8 @@ void RunProgress::Update() {
   if (run != run_) {
     run_ = run;
     started_ = t;
-    elapsed_ = 0;
+    // A run already over when first seen ran between two paints: its time is unknown.
+    elapsed_ = now.exists && !now.active ? -1 : 0;
   }
   // An ended run's clock stops where it was first seen ended.
   if (now.active) elapsed_ = t - started_;

@@ -21,7 +21,8 @@ struct RunSnapshot {
 RunSnapshot ReadCurrentRun(QueryState& state, const void** run = nullptr);
 
 // "进度：1200/3000（40%）  速度：12.0个/秒  已用：01:40  剩余：约02:30" (GBK); before the first
-// answer the time left reads "计算中", once the run is over "已结束".
+// answer the time left reads "计算中", once the run is over "已结束". A negative elapsed time is
+// one that was never measured (the run ended before it was first seen): rate and time read "—".
 Text ProgressText(const RunSnapshot& run, double elapsedSeconds);
 // 0…100.
 int ProgressPercent(const RunSnapshot& run);

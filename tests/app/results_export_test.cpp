@@ -122,6 +122,7 @@ TEST(RunProgressTest, RateAndTimeLeftFromTheRunsOwnPace) {
       {{true, false, 3000, 0},
        250,
        "进度：3000/3000（100%）  速度：12.0个/秒  已用：04:10  剩余：已结束"},
+      {{true, false, 53, 0}, -1, "进度：53/53（100%）  速度：—  已用：—  剩余：已结束"},
   };
   for (const auto& l : lines) EXPECT_EQ(GbkToUtf8(ProgressText(l.run, l.elapsed)), l.text);
 
@@ -147,6 +148,13 @@ TEST(RunProgressTest, RateAndTimeLeftFromTheRunsOwnPace) {
   progress.Update();
   EXPECT_EQ(GbkToUtf8(progress.Line()),
             "进度：4/10（40%）  速度：1.0个/秒  已用：00:04  剩余：已结束");
+
+  // A run that starts and ends between two paints was never timed: no made-up rate.
+  auto quick = std::make_shared<QueryRun>();
+  quick->total = 53;
+  state.current = quick;
+  progress.Update();
+  EXPECT_EQ(GbkToUtf8(progress.Line()), "进度：53/53（100%）  速度：—  已用：—  剩余：已结束");
 }
 
 }  // namespace
