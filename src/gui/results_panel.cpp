@@ -91,12 +91,16 @@ ResultsPanel::ResultsPanel(MainWindow& window)
   selectors->addWidget(Named(new QLabel(Ui("排序：")), "透明标签_排序"));
   selectors->addWidget(order_);
   selectors->addStretch(1);
+  // The counts and the progress line grow with the list and the run; in a narrow tab they
+  // wrap onto a second line instead of being cut.
   counts_ = Named(new QLabel, "透明标签_结果统计");
+  counts_->setWordWrap(true);
   auto* progressRow = new QHBoxLayout;
   progressBar_ = Named(new QProgressBar, "进度条_查询");
   progressBar_->setRange(0, 100);
   progressBar_->setMaximumWidth(120);
   progressText_ = Named(new QLabel, "透明标签_进度");
+  progressText_->setWordWrap(true);
   progressRow->addWidget(progressBar_);
   progressRow->addWidget(progressText_, 1);
   const int at = inner->indexOf(list);

@@ -221,7 +221,7 @@ TEST_F(ChineseWindowTest, SplitterBetweenTabsAndLogAndALeastUsableSize) {
   EXPECT_NEAR(double(sizes[0]) / (sizes[0] + sizes[1]), 472.0 / 840, 0.02);
 
   window->resize(100, 100);
-  QTRY_VERIFY(window->width() >= 760 && window->height() >= 560);
+  QTRY_VERIFY(window->width() >= 760 && window->height() >= 600);
   for (int tab : {0, 1, 2}) {
     window->tabs()->setCurrentIndex(tab);
     SavePicture(QString("main_window_least_tab%1.png").arg(tab));
