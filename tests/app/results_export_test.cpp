@@ -1,7 +1,6 @@
 // The table export read back by Python's csv module, and the progress line from a fixed clock.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,6 @@
 // cheyu-cli on files a user should not have to fear: folders, NUL bytes, unreadable bytes,
 // lines holding "|", and segment texts far longer than any segment.
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 // that is no page) says so, keeps what the user had and saves no day's file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@
 namespace cheyu {
 namespace {
 
-namespace fs = std::filesystem;
 using test::RecordingControls;
 using test::StandinSite;
 
