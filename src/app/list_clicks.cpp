@@ -1,9 +1,9 @@
 #include "app/list_clicks.h"
 
-#include "app/csv_export.h"
-
 #include <functional>
 #include <utility>
+
+#include "app/csv_export.h"
 
 namespace cheyu {
 
