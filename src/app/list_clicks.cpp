@@ -3,6 +3,8 @@
 #include <functional>
 #include <utility>
 
+#include "app/csv_export.h"
+
 namespace cheyu {
 
 void FilterClick(AppState& state, FilterInputs inputs,
@@ -28,6 +30,12 @@ void ExportClick(AppState& state, ExportSelection selection, const std::filesyst
   }
   state.StartWorker(
       [selection, chosen, &list, messages] { ExportNumbers(list, selection, chosen, *messages); });
+}
+
+void TableExportClick(AppState& state, const std::filesystem::path& chosen,
+                      const std::shared_ptr<MessagePort>& messages) {
+  QueryList& list = state.queries();
+  state.StartWorker([chosen, &list, messages] { ExportCsv(list, chosen, *messages); });
 }
 
 }  // namespace cheyu

@@ -1,7 +1,8 @@
 #pragma once
 // The clicks on the lists' commands that read or write beyond the lists: the filter button
-// 超级按钮_筛选号牌, the import and the exports. The window forwards each click (and the file its
-// dialog chose); what runs on a worker of the AppState is decided here.
+// 超级按钮_筛选号牌, the import and the exports (number files and the table). The window forwards
+// each click (and the file its dialog chose); what runs on a worker of the AppState is decided
+// here.
 #include <filesystem>
 #include <memory>
 
@@ -25,5 +26,10 @@ void ImportClick(AppState& state, const std::filesystem::path& chosen);
 // 超级按钮_导出号牌 on a worker; each reports through `messages`.
 void ExportClick(AppState& state, ExportSelection selection, const std::filesystem::path& chosen,
                  const std::shared_ptr<MessagePort>& messages);
+
+// "导出为表格(CSV)" with the chosen file: the table is written on a worker and reported through
+// `messages`.
+void TableExportClick(AppState& state, const std::filesystem::path& chosen,
+                      const std::shared_ptr<MessagePort>& messages);
 
 }  // namespace cheyu

@@ -39,6 +39,9 @@ constexpr ListMenus::MenuItem kQueryMenu[] = {
     {"导入号码[一行一个]", &ListMenus::Import},
     {"导出失败号码", &ListMenus::ExportFailed},
     {"导出选中", &ListMenus::ExportTicked},
+    {"查询未得结果的号码", &ListMenus::QueryUnanswered},
+    {"继续查询", &ListMenus::ResumeQuery},
+    {"导出为表格(CSV)", &ListMenus::ExportTable},
 };
 // 菜单2, the popup of 超级列表框1.
 constexpr ListMenus::MenuItem kSegmentMenu[] = {
@@ -70,6 +73,10 @@ ListMenus::ListMenus(MainWindow& window)
 }
 
 ListMenus::~ListMenus() = default;
+
+ListMenus* ListMenus::Of(MainWindow& window) {
+  return window.findChild<ListMenus*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 void ListMenus::AddMenuItems(QMenu* menu, std::span<const MenuItem> items) {
   for (const MenuItem& item : items) {
@@ -135,6 +142,12 @@ void ListMenus::ExportFailed() { Export(ExportSelection::Failed); }
 void ListMenus::ExportAvailable() { Export(ExportSelection::Available); }
 
 void ListMenus::ExportTicked() { Export(ExportSelection::Ticked); }
+
+void ListMenus::QueryUnanswered() { emit queryRunRequested(RunKind::Unanswered); }
+
+void ListMenus::ResumeQuery() { emit queryRunRequested(RunKind::Resume); }
+
+void ListMenus::ExportTable() { emit tableExportRequested(); }
 
 void ListMenus::TickAllSegments() {
   window_.state().segments().TickAll();

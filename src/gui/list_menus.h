@@ -1,6 +1,7 @@
 #pragma once
 // The two lists of the main window: their models, the popup menus "菜单" and "菜单2", the filter
-// button 超级按钮_筛选号牌 and the number-file commands. Owned by the main window.
+// button 超级按钮_筛选号牌 and the number-file commands. Owned by the main window. The items that
+// start a query run or export the table only ask for it: the query and results panels answer.
 #include <QObject>
 #include <QString>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <span>
 
 #include "lists/number_file.h"
+#include "query/run_selection.h"
 
 class QMenu;
 
@@ -26,6 +28,9 @@ class ListMenus : public QObject {
  public:
   explicit ListMenus(MainWindow& window);
   ~ListMenus() override;
+
+  // The window's menus, made before the panels that answer their requests.
+  static ListMenus* Of(MainWindow& window);
 
   SegmentTableModel* segmentModel() const { return segmentModel_; }
   QueryTableModel* queryModel() const { return queryModel_; }
@@ -52,8 +57,17 @@ class ListMenus : public QObject {
   void ExportFailed();
   void ExportTicked();
   void ExportAvailable();
+  void QueryUnanswered();
+  void ResumeQuery();
+  void ExportTable();
   void TickAllSegments();
   void InvertSegmentTicks();
+
+ signals:
+  // "查询未得结果的号码" (RunKind::Unanswered) or "继续查询" (RunKind::Resume) was clicked.
+  void queryRunRequested(RunKind kind);
+  // "导出为表格(CSV)" was clicked.
+  void tableExportRequested();
 
  private:
   std::optional<QString> ChooseWithDialog(bool save);

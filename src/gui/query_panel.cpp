@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "app/query_run_context.h"
+#include "gui/list_menus.h"
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_text.h"
-#include "gui/query_run_menu.h"
 #include "gui/run_on_ui_thread.h"
 
 namespace cheyu {
@@ -46,8 +46,10 @@ QueryPanel::QueryPanel(MainWindow& window)
           [this](int index) { controls_->SetLineIndex(index); });
   connect(window.startQueryButton(), &QPushButton::clicked, this, &QueryPanel::Start);
   connect(window.stopQueryButton(), &QPushButton::clicked, this, &QueryPanel::Stop);
-  AddQueryRunMenuItems(window.queryMenu(), this,
-                       [this](RunKind kind) { StartQueryRun(context_, kind); });
+  if (ListMenus* menus = ListMenus::Of(window)) {
+    connect(menus, &ListMenus::queryRunRequested, this,
+            [this](RunKind kind) { StartQueryRun(context_, kind); });
+  }
 }
 
 void QueryPanel::Start() { StartQueryRun(context_); }

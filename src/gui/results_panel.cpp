@@ -1,6 +1,5 @@
 #include "gui/results_panel.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -9,12 +8,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProgressBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/csv_export.h"
+#include "app/list_clicks.h"
 #include "gui/list_menus.h"
 #include "gui/main_window.h"
 #include "gui/qt_list_controls.h"
@@ -113,9 +111,9 @@ ResultsPanel::ResultsPanel(MainWindow& window)
     ApplySelectors();
   });
 
-  QAction* exportTable = window.queryMenu()->addAction(Ui("导出为表格(CSV)"));
-  exportTable->setObjectName(Ui("导出为表格(CSV)"));
-  connect(exportTable, &QAction::triggered, this, &ResultsPanel::ExportTable);
+  if (ListMenus* menus = ListMenus::Of(window)) {
+    connect(menus, &ListMenus::tableExportRequested, this, &ResultsPanel::ExportTable);
+  }
   chooseFile_ = [this]() -> std::optional<QString> {
     QString name = QFileDialog::getSaveFileName(&window_, Ui("导出为表格(CSV)"), {},
                                                 Ui("表格文件（*.csv） (*.csv)"));
@@ -171,9 +169,7 @@ void ResultsPanel::ApplySelectors() {
 void ResultsPanel::ExportTable() {
   std::optional<QString> name = chooseFile_();
   if (!name) return;
-  QueryList& list = window_.state().queries();
-  window_.state().StartWorker(
-      [path = ToPath(*name), &list, controls = controls_] { ExportCsv(list, path, *controls); });
+  TableExportClick(window_.state(), ToPath(*name), controls_);
 }
 
 }  // namespace cheyu

@@ -1,8 +1,8 @@
 #pragma once
 // What the "查号" and "号码过滤" tabs show of the results beside their own controls: the counts
 // per result, the progress line of the current run, the 显示 and 排序 selectors with the header
-// clicks of 超级列表框3, the menu item "导出为表格(CSV)" and the edit box "号码规律". The numbers
-// and texts come from the core; this panel only paints them.
+// clicks of 超级列表框3, the table export the menu item "导出为表格(CSV)" asks for and the edit box
+// "号码规律". The numbers and texts come from the core; this panel only paints them.
 #include <QObject>
 #include <QString>
 #include <QTimer>

@@ -1,17 +1,16 @@
 // The table export read back by Python's csv module, and the progress line from a fixed clock.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/csv_export.h"
 #include "app/run_progress.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -28,13 +27,8 @@ struct RecordingMessages : MessagePort {
 
 class ResultsExportTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("cheyu_csv_" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  test::TempDir dir_{"cheyu-csv"};
+  const fs::path& folder_ = dir_.path();
 };
 
 // Python's reader, the way a spreadsheet reads the file: every field, one line per row, each
@@ -65,8 +59,7 @@ TEST_F(ResultsExportTest, PythonReadsBackTheSameRows) {
   ExportCsv(list, folder_ / "结果", messages);
   const fs::path written = folder_ / "结果.csv";
   ASSERT_EQ(messages.shown, std::vector<std::string>{"info 已导出到>" + written.string()});
-  std::ifstream in(written, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::string bytes = test::ReadFile(written);
   EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(bytes.find("\r\n1,京A1B338,"), std::string::npos);
   const std::string time = LocalTimeText(1700000000);
@@ -86,7 +79,7 @@ TEST_F(ResultsExportTest, PythonReadsBackTheSameRows) {
 }
 
 TEST_F(ResultsExportTest, UnwritableFileIsSaidAndNothingIsLeft) {
-  std::ofstream(folder_ / "plain") << "x";
+  test::WriteFile(folder_ / "plain", "x");
   QueryList list;
   RecordingMessages messages;
   ExportCsv(list, folder_ / "plain" / "x.CSV", messages);

@@ -1,16 +1,15 @@
 // cheyu-cli on files a user should not have to fear: folders, NUL bytes, unreadable bytes,
 // lines holding "|", and segment texts far longer than any segment.
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -23,19 +22,9 @@ struct CliRun {
   std::string out, err;
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 struct CliHostileTest : ::testing::Test {
-  fs::path folder;
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("cheyu_cli_hostile_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
+  test::TempDir temp{"cheyu-cli-hostile"};
+  const fs::path& folder = temp.path();
   CliRun Cli(const std::string& arguments) {
     CliRun run;
     const fs::path err = folder / "stderr.txt";
@@ -47,7 +36,7 @@ struct CliHostileTest : ::testing::Test {
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
     int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.err = ReadFile(err);
+    run.err = test::ReadFile(err);
     return run;
   }
   std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
@@ -99,24 +88,23 @@ TEST_F(CliHostileTest, DedupeKeepsEveryLineOrWritesNothing) {
     SCOPED_TRACE(c.what);
     const fs::path in = folder / "numbers.txt", out = folder / "out.txt";
     fs::remove(out);
-    std::ofstream(in, std::ios::binary) << c.input;
+    test::WriteFile(in, c.input);
     CliRun run = Cli(std::string("dedupe ") + c.options + " " + Quoted(in) + " -o " + Quoted(out));
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     if (c.exitCode == 0) {
-      EXPECT_EQ(ReadFile(out), c.written);
+      EXPECT_EQ(test::ReadFile(out), c.written);
     } else {
       EXPECT_FALSE(fs::exists(out));
     }
-    EXPECT_EQ(ReadFile(in), c.input);
+    EXPECT_EQ(test::ReadFile(in), c.input);
   }
 }
 
 // A segment text far longer than any segment is refused with a message, not expanded.
 TEST_F(CliHostileTest, CandidatesRefuseOverlongSegmentTexts) {
   const fs::path in = folder / "segments.tsv";
-  std::ofstream(in, std::ios::binary) << "A1B300 ~ A1B399\tx\r\n"
-                                      << std::string(65, '1') << "\ty\r\n";
+  test::WriteFile(in, "A1B300 ~ A1B399\tx\r\n" + std::string(65, '1') + "\ty\r\n");
   CliRun run = Cli("candidates --region 北京-京A " + Quoted(in));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "query/query_harness.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
@@ -26,8 +26,8 @@ struct CliResult {
 };
 
 CliResult RunCli(const std::string& arguments) {
-  const fs::path errFile =
-      fs::temp_directory_path() / ("cheyu_cli_status_err_" + std::to_string(::getpid()));
+  const TempDir folder("cheyu-cli-status-err");
+  const fs::path errFile = folder.path() / "stderr.txt";
   CliResult r;
   FILE* pipe = popen(
       (std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>" + errFile.string()).c_str(), "r");
@@ -36,9 +36,7 @@ CliResult RunCli(const std::string& arguments) {
   while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
   int raw = pclose(pipe);
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(errFile, std::ios::binary);
-  r.err.assign(std::istreambuf_iterator<char>(in), {});
-  fs::remove(errFile);
+  r.err = ReadFile(errFile);
   return r;
 }
 
@@ -49,12 +47,11 @@ std::size_t LineCount(const std::string& text) {
 class CliQueryStatus : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(file, std::ios::binary) << Gbk("京A00000\r\n京A00001\r\n");
+    WriteFile(file, Gbk("京A00000\r\n京A00001\r\n"));
     setenv("CHEYU_ACCOUNT", kAccount, 1);
     setenv("CHEYU_ACCOUNT_SECRET", kSecret, 1);
   }
   void TearDown() override {
-    fs::remove(file);
     unsetenv("CHEYU_QUERY_ENDPOINT");
     unsetenv("CHEYU_TOKEN_ENDPOINT");
   }
@@ -68,8 +65,8 @@ class CliQueryStatus : public ::testing::Test {
       }
     }
   }
-  const fs::path file =
-      fs::temp_directory_path() / ("cheyu_cli_status_" + std::to_string(::getpid()) + ".txt");
+  const TempDir folder{"cheyu-cli-status"};
+  const fs::path file = folder.path() / "numbers.txt";
 };
 
 TEST_F(CliQueryStatus, ServicesNotConfiguredAskNothing) {

@@ -4,13 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include "../session/session_dir.h"
 #include "session/session_store.h"
+#include "support/file_bytes.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
@@ -73,8 +72,7 @@ TEST_P(SessionExportTest, PrintsOrWritesTheChosenRows) {
   EXPECT_EQ(run.exitCode, c.exitCode);
   EXPECT_EQ(run.out, c.out);
   if (c.target) {
-    std::ifstream in(out, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), *c.target);
+    EXPECT_EQ(ReadFile(out), *c.target);
   }
 }
 

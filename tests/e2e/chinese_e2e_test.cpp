@@ -8,12 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "support/app_process.h"
+#include "support/file_bytes.h"
 #include "support/standin_process.h"
+#include "support/wait_until.h"
 
 namespace cheyu::test {
 namespace {
@@ -42,13 +41,6 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 void SaveArtifact(const std::string& from, const std::string& name) {
   std::filesystem::copy_file(from, ArtifactsDir() + "/" + name,
                              std::filesystem::copy_options::overwrite_existing);
@@ -71,7 +63,7 @@ struct ChineseE2E : ::testing::Test {
   // Runs page script in the browser; its answer.
   std::string PageScript(AppProcess& app, const std::string& script) {
     if (!app.Command("browser-js " + script)) return {};
-    return ReadText(app.probeDir() + "/browser-js.txt");
+    return ReadFile(app.probeDir() + "/browser-js.txt");
   }
 };
 
@@ -80,10 +72,12 @@ TEST_F(ChineseE2E, CloseQuestionIsChinese) {
   ASSERT_TRUE(app.WaitReady());
   ASSERT_TRUE(app.Command("close"));
   nlohmann::json dump;
-  for (int i = 0; i < 50 && !dump.contains("messageBox"); ++i) {
-    std::this_thread::sleep_for(100ms);
-    dump = app.Dump("closing");
-  }
+  WaitUntil(
+      [&] {
+        dump = app.Dump("closing");
+        return dump.contains("messageBox");
+      },
+      10s, 100ms);
   ASSERT_TRUE(dump.contains("messageBox")) << dump.dump();
   EXPECT_EQ(dump["messageBox"]["__window__"]["title"], "信息：");
   SaveArtifact(app.probeDir() + "/closing-messageBox.png", "close_question.png");
@@ -96,15 +90,16 @@ TEST_F(ChineseE2E, BrowserErrorPageIsChineseAndSitesAreAskedInChinese) {
   const std::string site = "http://127.0.0.1:" + std::to_string(FreePort());
   AppProcess app(work + "/a", work + "/runtime", Env({{"CHEYU_SITES", site}}));
   ASSERT_TRUE(app.WaitReady());
-  for (int i = 0; i < 50 && app.Dump("main")["MainWindow"]["组合框1"]["items"].size() != 53; ++i) {
-    std::this_thread::sleep_for(100ms);
-  }
+  WaitUntil([&] { return app.Dump("main")["MainWindow"]["组合框1"]["items"].size() == 53; }, 10s,
+            100ms);
   ASSERT_TRUE(app.Command("click 按钮1"));
   std::string text;
-  for (int i = 0; i < 100 && !HasChinese(text); ++i) {
-    std::this_thread::sleep_for(100ms);
-    text = PageScript(app, "document.body ? document.body.innerText : ''");
-  }
+  WaitUntil(
+      [&] {
+        text = PageScript(app, "document.body ? document.body.innerText : ''");
+        return HasChinese(text);
+      },
+      20s, 100ms);
   EXPECT_TRUE(HasChinese(text)) << text;
   EXPECT_EQ(PageScript(app, "navigator.languages.join(',')"), "zh-CN,zh");
   app.Dump("error");
@@ -115,23 +110,26 @@ TEST_F(ChineseE2E, PageDialogIsChinese) {
   StandinProcess site({"--role", "site"});
   AppProcess app(work + "/a", work + "/runtime", Env({{"CHEYU_SITES", site.base()}}));
   ASSERT_TRUE(app.WaitReady());
-  for (int i = 0; i < 50 && app.Dump("main")["MainWindow"]["组合框1"]["items"].size() != 53; ++i) {
-    std::this_thread::sleep_for(100ms);
-  }
+  WaitUntil([&] { return app.Dump("main")["MainWindow"]["组合框1"]["items"].size() == 53; }, 10s,
+            100ms);
   ASSERT_TRUE(app.Command("click 按钮1"));
   std::string shown;
-  for (int i = 0; i < 100 && shown != "complete"; ++i) {
-    std::this_thread::sleep_for(100ms);
-    shown = PageScript(app, "location.pathname === '/login' ? document.readyState : ''");
-  }
+  WaitUntil(
+      [&] {
+        shown = PageScript(app, "location.pathname === '/login' ? document.readyState : ''");
+        return shown == "complete";
+      },
+      20s, 100ms);
   ASSERT_EQ(shown, "complete");
   // The page asks from a timer, so the script call itself returns at once.
   ASSERT_TRUE(app.Command("browser-js setTimeout(function () { alert('请先登录'); }, 100); 1"));
   nlohmann::json dump;
-  for (int i = 0; i < 50 && !dump.contains("pageDialog"); ++i) {
-    std::this_thread::sleep_for(100ms);
-    dump = app.Dump("alert");
-  }
+  WaitUntil(
+      [&] {
+        dump = app.Dump("alert");
+        return dump.contains("pageDialog");
+      },
+      10s, 100ms);
   ASSERT_TRUE(dump.contains("pageDialog")) << dump.dump();
   EXPECT_EQ(dump["pageDialog"]["__window__"]["title"], "127.0.0.1 显示");
   SaveArtifact(app.probeDir() + "/alert-pageDialog.png", "page_alert.png");

@@ -9,11 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
 #include "support/app_process.h"
+#include "support/file_bytes.h"
 #include "support/standin_process.h"
+#include "support/wait_until.h"
 
 namespace cheyu::test {
 namespace {
@@ -23,8 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 // The state letter of /proc/<pid>/stat; 'Z' once the process has ended (not yet reaped).
 char ProcessState(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string all = ReadFile("/proc/" + std::to_string(pid) + "/stat");
   size_t paren = all.rfind(')');
   return paren == std::string::npos || paren + 2 >= all.size() ? 'Z' : all[paren + 2];
 }
@@ -43,22 +42,19 @@ TEST(ExitE2E, ASilentInformationServiceNeitherHoldsTheExitNorFreesTheMarkerEarly
 
     ASSERT_TRUE(app.Command("close"));
     // The close question is answered with its default (yes) 1.5 s after it shows.
-    auto asked = Clock::now() + 30s;
-    while (app.Boxes().find("您真的要退出软件吗？") == std::string::npos && Clock::now() < asked) {
-      std::this_thread::sleep_for(10ms);
-    }
+    WaitUntil([&] { return app.Boxes().find("您真的要退出软件吗？") != std::string::npos; }, 30s);
     ASSERT_NE(app.Boxes().find("信息：|您真的要退出软件吗？"), std::string::npos) << app.Boxes();
     const auto shown = Clock::now();
 
     // Until the process is gone nobody else gets the marker.
     bool freedWhileRunning = false;
-    while (Clock::now() < shown + 20s) {
-      if (flock(lock, LOCK_EX | LOCK_NB) == 0) {
-        freedWhileRunning = ProcessState(app.pid()) != 'Z';
-        break;
-      }
-      std::this_thread::sleep_for(1ms);
-    }
+    WaitUntil(
+        [&] {
+          if (flock(lock, LOCK_EX | LOCK_NB) != 0) return false;
+          freedWhileRunning = ProcessState(app.pid()) != 'Z';
+          return true;
+        },
+        20s, 1ms);
     close(lock);
     EXPECT_FALSE(freedWhileRunning) << "the marker was released before the process ended";
     EXPECT_EQ(app.WaitExit(20s), 0);

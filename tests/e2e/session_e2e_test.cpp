@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "session/session_store.h"
 #include "support/app_process.h"
+#include "support/wait_until.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
@@ -37,11 +37,12 @@ TEST(SessionE2E, TheLastSessionComesBackAtStart) {
   AppProcess app(work + "/a", runtime, {{"CHEYU_INFO_BASE", "http://127.0.0.1:9"}});
   ASSERT_TRUE(app.WaitReady());
   nlohmann::json w;
-  for (int i = 0; i < 100; ++i) {
-    w = app.Dump("main")["MainWindow"];
-    if (w["组合框1"]["items"].size() == 53 && w["组合框1"]["current"] == 4) break;
-    std::this_thread::sleep_for(100ms);
-  }
+  WaitUntil(
+      [&] {
+        w = app.Dump("main")["MainWindow"];
+        return w["组合框1"]["items"].size() == 53 && w["组合框1"]["current"] == 4;
+      },
+      20s, 100ms);
   EXPECT_EQ(w["组合框1"]["current"], 4);
   EXPECT_EQ(w["编辑框1"]["text"], "6");
   EXPECT_EQ(w["选择夹2"]["current"], 2);

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
-#include <set>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
 
 namespace cheyu {
 namespace {
@@ -21,19 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FileIoTest : ::testing::Test {
-  fs::path dir;
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("cheyu-file-io-" + std::to_string(std::random_device{}()) + "-" +
-           std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    ASSERT_TRUE(fs::create_directory(dir));
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (auto& e : fs::directory_iterator(dir)) names.insert(PathToUtf8(e.path().filename()));
-    return names;
-  }
+  test::TempDir temp{"cheyu-file-io"};
+  const fs::path& dir = temp.path();
+  std::vector<std::string> Names() const { return temp.Names(); }
 #ifndef _WIN32
   // A writer of `target` that the system ends in the middle of its write (the file size
   // limit is passed), as a kill would.
@@ -72,7 +64,7 @@ TEST_F(FileIoTest, LeftoversOfAKilledWriterGoAtTheNextWriteOfTheSameTarget) {
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "new");
   EXPECT_EQ(Names().size(), 4u) << "a.txt's leftover is gone, b.txt's is not touched";
   ASSERT_TRUE(WriteFileAtomically(dir / "b.txt", "new"));
-  EXPECT_EQ(Names(), (std::set<std::string>{".a.txt.tmp1-2", "a.txt", "b.txt"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{".a.txt.tmp1-2", "a.txt", "b.txt"}));
 }
 
 #endif

@@ -19,16 +19,16 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "files/file_io.h"
 #include "gui/translations.h"
 #include "gui/window_fixture.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -115,7 +115,7 @@ struct ChineseWindowTest : test::WindowFixture {
     QString folder = qEnvironmentVariable("CHEYU_ARTIFACTS");
     if (folder.isEmpty()) return;
     window->noticePanel()->hide();
-    QTest::qWait(50);
+    QApplication::processEvents();  // the layout follows the hidden panel before the picture
     window->grab().save(QDir(folder).filePath(name));
   }
 
@@ -140,9 +140,9 @@ TEST_F(ChineseWindowTest, ImportDialogOpensANameWithoutTxtAndExportKeepsItsFilte
   namespace fs = std::filesystem;
   const QString documents = QDir::home().filePath("Documents");
   QDir().mkpath(documents);
-  QTemporaryDir other;
-  std::ofstream(fs::path(other.path().toStdString()) / "numbers", std::ios::binary)
-      << Gbk("京A12345\r\n京B67890\r\n");
+  const test::TempDir otherDir("cheyu-numbers");
+  const QString otherPath = QString::fromStdString(otherDir.utf8());
+  test::WriteFile(otherDir.path() / "numbers", Gbk("京A12345\r\n京B67890\r\n"));
 
   QString startedIn;
   QStringList importFilters;
@@ -152,7 +152,7 @@ TEST_F(ChineseWindowTest, ImportDialogOpensANameWithoutTxtAndExportKeepsItsFilte
         startedIn = d->directory().absolutePath();
         importFilters = d->nameFilters();
         importSuffix = d->defaultSuffix();
-        d->setDirectory(other.path());
+        d->setDirectory(otherPath);
         d->findChild<QLineEdit*>("fileNameEdit")->setText("numbers");
         Accept(d);
       },
@@ -179,14 +179,14 @@ TEST_F(ChineseWindowTest, ImportDialogOpensANameWithoutTxtAndExportKeepsItsFilte
       &unexpected);
   state.queries().SetChecked(0, true);
   Trigger(window->queryMenu(), "导出选中");
-  EXPECT_EQ(startedIn, QDir(other.path()).absolutePath());
+  EXPECT_EQ(startedIn, QDir(otherPath).absolutePath());
   EXPECT_EQ(exportFilters, QStringList({QString::fromUtf8("文本文件（*.txt） (*.txt)")}));
   EXPECT_EQ(exportSuffix, "txt");
-  const QString written = QDir(other.path()).filePath("out.txt");
+  const QString written = QDir(otherPath).filePath("out.txt");
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0], QString::fromUtf8("温馨提示：|已导出到>") + written);
   EXPECT_EQ(ReadWholeFile(fs::path(written.toStdString())), Gbk("京A12345\r\n"));
-  EXPECT_EQ(state.numberFileFolder().Get(), QDir(other.path()).absolutePath().toStdString());
+  EXPECT_EQ(state.numberFileFolder().Get(), QDir(otherPath).absolutePath().toStdString());
 }
 
 TEST_F(ChineseWindowTest, ColumnsWidenToTheirContentAndLongAnswersShowWhole) {
@@ -283,14 +283,13 @@ int main(int argc, char** argv) {
   ::setenv("LC_ALL", "C", 1);
   ::unsetenv("LANGUAGE");
   ::unsetenv("XDG_CONFIG_HOME");
-  char dir[] = "/tmp/cheyu-home-XXXXXX";
-  const char* made = ::mkdtemp(dir);
-  if (made) ::setenv("HOME", made, 1);
+  const std::string home = cheyu::test::MakeTempDir("cheyu-home");
+  ::setenv("HOME", home.c_str(), 1);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   cheyu::UseChineseTexts(app);
   int rc = RUN_ALL_TESTS();
-  if (made) std::filesystem::remove_all(made);
+  std::filesystem::remove_all(cheyu::PathFromUtf8(home));
   return rc;
 }

@@ -11,7 +11,6 @@
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
 
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
@@ -19,6 +18,7 @@
 #include "gui/query_table_model.h"
 #include "gui/window_fixture.h"
 #include "lists/number_file.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
@@ -100,7 +100,7 @@ TEST_F(ListMenusTest, ImportAndExportThroughTheChosenFile) {
   namespace fs = std::filesystem;
   test::TempDir temp{"cheyu-list-menus"};
   const fs::path folder = temp.path();
-  std::ofstream(folder / "in.txt", std::ios::binary) << Gbk("京A12345\r\n　京B67890\r\n");
+  test::WriteFile(folder / "in.txt", Gbk("京A12345\r\n　京B67890\r\n"));
   QString chosen = QString::fromStdString((folder / "in.txt").string());
   menus().SetFileChooser([&](bool) { return std::optional<QString>(chosen); });
 

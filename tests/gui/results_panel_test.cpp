@@ -20,6 +20,7 @@
 #include "gui/query_table_model.h"
 #include "gui/query_view_model.h"
 #include "gui/window_fixture.h"
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -62,11 +63,8 @@ struct ResultsPanelTest : test::WindowFixture {
     list.SetStatus(1, RowStatus::Occupied);
     menus().queryModel()->Sync();
   }
-  fs::path Folder() {
-    fs::path f = fs::temp_directory_path() / ("cheyu_results_panel_" + std::to_string(getpid()));
-    fs::create_directories(f);
-    return f;
-  }
+  test::TempDir folder_{"cheyu-results-panel"};
+  const fs::path& Folder() const { return folder_.path(); }
 };
 
 // The view shows a subset in another order; 删除选中 removes exactly the ticked rows, also those
@@ -144,7 +142,6 @@ TEST_F(ResultsPanelTest, ExportsFromAFilteredViewTakeTheRealSelection) {
   EXPECT_EQ(ReadWholeFile(folder / "table.csv"),
             "\xEF\xBB\xBFId,号牌,投放日期/结果,状态,查询时间\r\n2,C6,d,占用,\r\n"
             "6,C4,d,未查询,\r\n");
-  fs::remove_all(folder);
 }
 
 TEST_F(ResultsPanelTest, FilterTakesThePatternAndLogsWhatItAdded) {

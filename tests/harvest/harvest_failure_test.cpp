@@ -2,7 +2,6 @@
 // that is no page) says so, keeps what the user had and saves no day's file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,12 +10,12 @@
 #include "harvest/segment_harvest.h"
 #include "harvest/site_interface.h"
 #include "harvest/standin_site.h"
+#include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu {
 namespace {
 
-namespace fs = std::filesystem;
 using test::RecordingControls;
 using test::StandinSite;
 
@@ -27,17 +26,6 @@ const char kOverdueNoAnswer[] = "逾期获取失败！网站未应答或未返�
 
 const Text kSegmentSuffix = SegmentFormSuffix("320100000400", "02", "2024-01-01", "2024-12-31");
 const Text kOverdueSuffix = OverdueFormSuffix("320100000400", "02");
-
-struct DataDir {
-  fs::path path =
-      fs::temp_directory_path() / ("cheyu-harvest-failure-" + std::to_string(::getpid()));
-  DataDir() {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~DataDir() { fs::remove_all(path); }
-  bool Empty() const { return fs::is_empty(path); }
-};
 
 struct Outcome {
   std::vector<std::string> segmentLog, overdueLog;
@@ -56,14 +44,14 @@ Outcome Harvest(const std::string& base, const std::string& session) {
   o.segmentLog = segments.Log();
   o.segmentRows = list.Size();
 
-  DataDir dir;
+  test::TempDir dir("cheyu-harvest-failure");
   OverdueSet set;
   RecordingControls overdue;
-  OverdueFileStore store{dir.path.string(), [] { return Text("2024-03-07"); }};
+  OverdueFileStore store{dir.utf8(), [] { return Text("2024-03-07"); }};
   OverdueHarvestWorker(base + site::kOverdueEndpoint, session, kOverdueSuffix, set, store, overdue);
   o.overdueLog = overdue.Log();
   o.overdueNumbers = set.Size();
-  o.fileSaved = !dir.Empty();
+  o.fileSaved = !dir.Names().empty();
   o.buttonsBack =
       segments.Buttons() ==
           std::vector<std::pair<HarvestButton, bool>>{{HarvestButton::Segments, true}} &&

@@ -11,7 +11,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <string>
+
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
 namespace cheyu {
 namespace {
@@ -21,21 +25,25 @@ using State = InstanceMarker::State;
 constexpr uid_t kOtherUser = 12345;
 
 struct InstanceMarkerTest : ::testing::Test {
-  fs::path tmp;
+  test::TempDir temp{"cheyu-marker"};
+  const fs::path& tmp = temp.path();
   fs::path folder;  // where the marker's folder goes
+  std::optional<std::string> oldTmpdir;
   void SetUp() override {
-    std::string t = (fs::temp_directory_path() / "cheyu-marker-XXXXXX").string();
-    ASSERT_NE(mkdtemp(t.data()), nullptr);
-    tmp = t;
+    if (const char* old = std::getenv("TMPDIR")) oldTmpdir = old;
     unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", t.c_str(), 1);
+    setenv("TMPDIR", tmp.c_str(), 1);
     fs::create_directory(tmp / "cache");
     setenv("XDG_CACHE_HOME", (tmp / "cache").c_str(), 1);
     folder = tmp / ("澈屿-" + std::to_string(getuid()));
   }
   void TearDown() override {
     unsetenv("XDG_CACHE_HOME");
-    fs::remove_all(tmp);
+    if (oldTmpdir) {
+      setenv("TMPDIR", oldTmpdir->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
   }
 };
 
@@ -72,7 +80,7 @@ TEST_F(InstanceMarkerTest, PlantedFoldersFilesAndLinksMoveTheLockHome) {
        [](const fs::path& f, const fs::path&) {
          fs::create_directory(f);
          fs::permissions(f, fs::perms(0777));
-         std::ofstream(f / "澈屿.lock").put('x');
+         test::WriteFile(f / "澈屿.lock", "x");
          ASSERT_EQ(chown(f.c_str(), kOtherUser, kOtherUser), 0);
          ASSERT_EQ(chown((f / "澈屿.lock").c_str(), kOtherUser, kOtherUser), 0);
        }},
@@ -80,7 +88,7 @@ TEST_F(InstanceMarkerTest, PlantedFoldersFilesAndLinksMoveTheLockHome) {
        [](const fs::path& f, const fs::path&) {
          fs::create_directory(f);
          fs::permissions(f, fs::perms(0700));
-         std::ofstream(f / "澈屿.lock").put('x');
+         test::WriteFile(f / "澈屿.lock", "x");
          ASSERT_EQ(chown((f / "澈屿.lock").c_str(), kOtherUser, kOtherUser), 0);
        }},
       {"the folder is a link", false,

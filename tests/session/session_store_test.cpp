@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
 #include <limits>
 #include <random>
 
 #include "files/file_io.h"
 #include "session/session_restore.h"
 #include "session_dir.h"
+#include "support/file_bytes.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::mt19937 random(7);
                                    std::string bytes(std::filesystem::file_size(f), '\0');
                                    for (char& c : bytes) c = static_cast<char>(random());
-                                   std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+                                   WriteFile(f, bytes);
                                  }},
                       DamageCase{"NewerSchemaVersion",
                                  [](const std::filesystem::path& f) { SetUserVersion(f, 2); }},
