@@ -76,10 +76,12 @@ int main() {
   // tried on most candidates and none is dropped from the list.
   const char* ruleSets[] = {"XXAAB，XABAB，XXX88，尾号8，顺子，豹子，不含4，XX\"A\"XX",
                             "XXAAB，XABAB，XXX88，尾号8，顺子，豹子，XX\"A\"XX，XXXXX"};
-  std::size_t none = 0;
-  double filterWithout = Filter(list, {}, none);
+  // The bare expansion first: freeing its million plates lets the allocator keep such blocks
+  // instead of mapping fresh pages for each, which every later filter then enjoys alike.
   std::size_t all = 0;
   double expandWithout = Expand(segments, PatternRules(), all);
+  std::size_t none = 0;
+  double filterWithout = Filter(list, {}, none);
   std::printf(
       "10000 segments, no rule: filter into the list %.3f s (%zu rows), bare expansion "
       "%.3f s (%zu)\n",
