@@ -33,7 +33,7 @@ class PatternRules {
   // True when `part` (GBK) matches at least one rule, or when there is none.
   bool Matches(std::string_view part) const;
   // The same for a part of single-byte characters only (what a segment of letters and digits
-  // gives): no cutting into characters, for the million candidates of a filter.
+  // gives): no cutting into characters.
   bool MatchesSingleBytes(std::string_view part) const;
 
   // The verdicts on the parts that differ only in their two last varying digits: what a segment
