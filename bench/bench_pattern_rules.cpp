@@ -1,6 +1,6 @@
 // 号码规律 on the filter of 10 000 ticked segments into 1 000 000 candidates (筛选号牌 into the
-// query list): the time with a rule set against the time without. Goal: at most 1.5 times. The
-// bare expansion, without the list, is shown beside it.
+// query list): the time with a rule set against the time without. Goal: at most 1.5 times, both
+// for the whole filter and for the bare expansion without the list.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -76,11 +76,16 @@ int main() {
   // tried on most candidates and none is dropped from the list.
   const char* ruleSets[] = {"XXAAB，XABAB，XXX88，尾号8，顺子，豹子，不含4，XX\"A\"XX",
                             "XXAAB，XABAB，XXX88，尾号8，顺子，豹子，XX\"A\"XX，XXXXX"};
-  std::size_t none = 0;
-  double filterWithout = Filter(list, {}, none);
+  // The bare expansion first: freeing its million plates lets the allocator keep such blocks
+  // instead of mapping fresh pages for each, which every later filter then enjoys alike.
   std::size_t all = 0;
   double expandWithout = Expand(segments, PatternRules(), all);
-  std::printf("filter 10000 segments, no rule          %8.3f s  %9zu rows\n", filterWithout, none);
+  std::size_t none = 0;
+  double filterWithout = Filter(list, {}, none);
+  std::printf(
+      "10000 segments, no rule: filter into the list %.3f s (%zu rows), bare expansion "
+      "%.3f s (%zu)\n",
+      filterWithout, none, expandWithout, all);
   for (const char* ruleText : ruleSets) {
     Text error;
     std::optional<PatternRules> rules = PatternRules::Parse(Gbk(ruleText), &error);
@@ -91,11 +96,13 @@ int main() {
     std::size_t kept = 0, expanded = 0;
     double with = Filter(list, Gbk(ruleText), kept);
     double expandWith = Expand(segments, *rules, expanded);
-    std::printf("filter 10000 segments, rules %s\n", ruleText);
-    std::printf("  %-38s %8.3f s  %9zu rows  %.2f x  %s\n", "", with, kept, with / filterWithout,
+    std::printf("rules %s\n", ruleText);
+    std::printf("  filter into the list     %8.3f s against %.3f s  %9zu rows  %.2f x  %s\n", with,
+                filterWithout, kept, with / filterWithout,
                 with <= 1.5 * filterWithout ? "ok" : "OVER 1.5 x");
-    std::printf("  bare expansion without the list: %.3f s against %.3f s (%.2f x)\n", expandWith,
-                expandWithout, expandWith / expandWithout);
+    std::printf("  bare expansion           %8.3f s against %.3f s  %9zu rows  %.2f x  %s\n",
+                expandWith, expandWithout, expanded, expandWith / expandWithout,
+                expandWith <= 1.5 * expandWithout ? "ok" : "OVER 1.5 x");
   }
   return 0;
 }

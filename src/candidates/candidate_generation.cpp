@@ -96,15 +96,32 @@ void ExpandSegment(std::string_view segmentText, std::string_view prefix,
   const bool singleBytes = std::all_of(
       pattern.begin() + static_cast<std::ptrdiff_t>(CharLength(pattern, 0)), pattern.end(),
       [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
+  // On single bytes the rules are decided once for each run of values that share all digits but
+  // the last two (one run, or two where the values pass a hundred), then looked up per value.
+  const std::size_t n = digits.size();
+  const std::size_t firstLength = CharLength(pattern, 0);
+  auto offsetInPart = [&](std::size_t i) {
+    return digitOffsets[i] >= firstLength ? digitOffsets[i] - firstLength : std::string_view::npos;
+  };
+  const std::size_t lowAt = n >= 1 ? offsetInPart(n - 1) : std::string_view::npos;
+  const std::size_t highAt = n >= 2 ? offsetInPart(n - 2) : std::string_view::npos;
+  const bool lookUp = singleBytes && !rules.Empty();
+  PatternRules::DigitPairVerdicts verdicts;
   for (int k = 0; k < kValuesPerSegment; ++k) {
     if (k > 0 && !Increment(digits)) break;
-    if (!PassesDigitFilter(digits, include, exclude)) continue;
-    for (std::size_t i = 0; i < digitOffsets.size(); ++i) {
-      plate[prefix.size() + digitOffsets[i]] = digits[i];
+    if (lookUp && (k == 0 || (n >= 2 && digits[n - 1] == '0' && digits[n - 2] == '0'))) {
+      for (std::size_t i = 0; i < n; ++i) plate[prefix.size() + digitOffsets[i]] = digits[i];
+      verdicts = rules.VerdictsOnDigits(std::string_view(plate).substr(partStart), highAt, lowAt);
     }
-    if (!rules.Empty()) {
-      std::string_view part = std::string_view(plate).substr(partStart);
-      if (!(singleBytes ? rules.MatchesSingleBytes(part) : rules.Matches(part))) continue;
+    if (!PassesDigitFilter(digits, include, exclude)) continue;
+    if (lookUp) {
+      const unsigned high = n >= 2 ? static_cast<unsigned>(digits[n - 2] - '0') : 0;
+      const unsigned low = n >= 1 ? static_cast<unsigned>(digits[n - 1] - '0') : 0;
+      if (!verdicts.Passes(high, low)) continue;
+    }
+    for (std::size_t i = 0; i < n; ++i) plate[prefix.size() + digitOffsets[i]] = digits[i];
+    if (!rules.Empty() && !singleBytes) {
+      if (!rules.Matches(std::string_view(plate).substr(partStart))) continue;
     }
     plates.push_back(plate);
   }

@@ -61,6 +61,24 @@ bool StartsWith(std::string_view text, std::string_view head) {
 
 Text Quoted(std::string_view rule) { return "“"_gbk + Text(rule) + "”"_gbk; }
 
+// Sets of digits as bits 0..9, and the pairs (high, low) of a segment's two varying digits as ten
+// such sets, one per high digit.
+constexpr std::uint16_t kAllDigits = 0x3FF;
+constexpr std::uint16_t DigitBit(char c) { return static_cast<std::uint16_t>(1u << (c - '0')); }
+constexpr std::uint16_t DigitBit(int d) { return static_cast<std::uint16_t>(1u << d); }
+enum class Pair : std::uint8_t { Any, Equal, Different };
+
+// Adds the pairs whose high digit is in `high`, whose low digit is in `low`, related by `pair`.
+void AddPairs(std::uint16_t* rows, std::uint16_t high, std::uint16_t low, Pair pair) {
+  for (int h = 0; h < 10; ++h) {
+    if (!(high >> h & 1u)) continue;
+    std::uint16_t lows = low;
+    if (pair == Pair::Equal) lows &= DigitBit(h);
+    if (pair == Pair::Different) lows &= static_cast<std::uint16_t>(~DigitBit(h));
+    rows[h] |= lows;
+  }
+}
+
 }  // namespace
 
 std::optional<PatternRules> PatternRules::Parse(std::string_view text, Text* error) {
@@ -226,6 +244,153 @@ bool PatternRules::MatchesSingleBytes(std::string_view part) const {
     }
   }
   return false;
+}
+
+PatternRules::DigitPairVerdicts PatternRules::VerdictsOnDigits(std::string_view part,
+                                                               std::size_t highAt,
+                                                               std::size_t lowAt) const {
+  DigitPairVerdicts verdicts;
+  auto full = [&verdicts] {
+    for (std::uint16_t row : verdicts.rows_) {
+      if (row != kAllDigits) return false;
+    }
+    return true;
+  };
+  if (rules_.empty()) AddPairs(verdicts.rows_, kAllDigits, kAllDigits, Pair::Any);
+  for (const Rule& rule : rules_) {
+    switch (rule.kind) {
+      case Kind::Positions:
+        AddPositions(rule, part, highAt, lowAt, verdicts);
+        break;
+      case Kind::EndsWith:
+        AddEndsWith(rule, part, highAt, lowAt, verdicts);
+        break;
+      case Kind::Without:
+        AddWithout(rule, part, highAt, lowAt, verdicts);
+        break;
+      case Kind::Run:
+      case Kind::Same:
+        AddRuns(rule, part, highAt, lowAt, verdicts);
+        break;
+    }
+    if (full()) break;  // the other rules can add nothing
+  }
+  return verdicts;
+}
+
+// The fixed characters decide what they can (literals, and the digits they bind to letters);
+// each varying digit is left a set of digits, and two letters met only there a relation.
+void PatternRules::AddPositions(const Rule& rule, std::string_view part, std::size_t highAt,
+                                std::size_t lowAt, DigitPairVerdicts& verdicts) {
+  const std::size_t n = rule.positions.size();
+  if (n > part.size() || !rule.singleByteMatchable) return;
+  const std::size_t first = part.size() - n;
+  char bound[kLongestPart] = {};
+  std::uint16_t used = 0;         // digits bound to a letter by the fixed characters
+  std::size_t high = n, low = n;  // positions of the rule on the varying digits; n: none
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = first + i;
+    if (at == highAt) {
+      high = i;
+      continue;
+    }
+    if (at == lowAt) {
+      low = i;
+      continue;
+    }
+    const char c = part[at];
+    if (rule.what[i] == 1 && c != rule.value[i]) return;
+    if (rule.what[i] == 2) {
+      if (!IsDigit(c)) return;
+      char& b = bound[static_cast<unsigned char>(rule.value[i])];
+      if (b == 0) {
+        if (used & DigitBit(c)) return;  // different letters stand for different digits
+        used |= DigitBit(c);
+        b = c;
+      } else if (b != c) {
+        return;
+      }
+    }
+  }
+  auto digitsAt = [&](std::size_t i) -> std::uint16_t {
+    if (i == n || rule.what[i] == 0) return kAllDigits;
+    if (rule.what[i] == 1) return IsDigit(rule.value[i]) ? DigitBit(rule.value[i]) : 0;
+    const char b = bound[static_cast<unsigned char>(rule.value[i])];
+    return b != 0 ? DigitBit(b) : static_cast<std::uint16_t>(kAllDigits & ~used);
+  };
+  auto freeLetter = [&](std::size_t i) {
+    return i != n && rule.what[i] == 2 && bound[static_cast<unsigned char>(rule.value[i])] == 0;
+  };
+  Pair pair = Pair::Any;
+  if (freeLetter(high) && freeLetter(low)) {
+    pair = rule.value[high] == rule.value[low] ? Pair::Equal : Pair::Different;
+  }
+  AddPairs(verdicts.rows_, digitsAt(high), digitsAt(low), pair);
+}
+
+void PatternRules::AddEndsWith(const Rule& rule, std::string_view part, std::size_t highAt,
+                               std::size_t lowAt, DigitPairVerdicts& verdicts) {
+  const std::size_t n = rule.digits.size();
+  if (n > part.size()) return;
+  std::uint16_t high = kAllDigits, low = kAllDigits;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = part.size() - n + i;
+    if (at == highAt) {
+      high = DigitBit(rule.digits[i]);
+    } else if (at == lowAt) {
+      low = DigitBit(rule.digits[i]);
+    } else if (part[at] != rule.digits[i]) {
+      return;
+    }
+  }
+  AddPairs(verdicts.rows_, high, low, Pair::Any);
+}
+
+void PatternRules::AddWithout(const Rule& rule, std::string_view part, std::size_t highAt,
+                              std::size_t lowAt, DigitPairVerdicts& verdicts) {
+  for (std::size_t at = 0; at < part.size(); ++at) {
+    const char c = part[at];
+    if (at != highAt && at != lowAt && IsDigit(c) && (rule.digitMask & DigitBit(c))) return;
+  }
+  const std::uint16_t allowed = static_cast<std::uint16_t>(kAllDigits & ~rule.digitMask);
+  AddPairs(verdicts.rows_, highAt < part.size() ? allowed : kAllDigits,
+           lowAt < part.size() ? allowed : kAllDigits, Pair::Any);
+}
+
+// Every three characters in a row, for every step (+1 and -1 for 顺子, 0 for 豹子): a fixed digit
+// among them fixes what the others must be.
+void PatternRules::AddRuns(const Rule& rule, std::string_view part, std::size_t highAt,
+                           std::size_t lowAt, DigitPairVerdicts& verdicts) {
+  static constexpr int kRunSteps[] = {1, -1}, kSameSteps[] = {0};
+  const bool run = rule.kind == Kind::Run;
+  const int* steps = run ? kRunSteps : kSameSteps;
+  const int stepCount = run ? 2 : 1;
+  for (std::size_t start = 0; start + 3 <= part.size(); ++start) {
+    std::size_t known = 3;
+    for (std::size_t j = 0; j < 3 && known == 3; ++j) {
+      if (start + j != highAt && start + j != lowAt) known = j;
+    }
+    if (known == 3 || !IsDigit(part[start + known])) continue;
+    for (int s = 0; s < stepCount; ++s) {
+      const int base = (part[start + known] - '0') - steps[s] * static_cast<int>(known);
+      std::uint16_t high = kAllDigits, low = kAllDigits;
+      bool possible = true;
+      for (std::size_t j = 0; j < 3 && possible; ++j) {
+        const int expected = base + steps[s] * static_cast<int>(j);
+        const std::size_t at = start + j;
+        if (expected < 0 || expected > 9) {
+          possible = false;
+        } else if (at == highAt) {
+          high = DigitBit(expected);
+        } else if (at == lowAt) {
+          low = DigitBit(expected);
+        } else {
+          possible = part[at] == static_cast<char>('0' + expected);
+        }
+      }
+      if (possible) AddPairs(verdicts.rows_, high, low, Pair::Any);
+    }
+  }
 }
 
 bool PatternRules::Matches(std::string_view part) const {

@@ -33,8 +33,25 @@ class PatternRules {
   // True when `part` (GBK) matches at least one rule, or when there is none.
   bool Matches(std::string_view part) const;
   // The same for a part of single-byte characters only (what a segment of letters and digits
-  // gives): no cutting into characters, for the million candidates of a filter.
+  // gives): no cutting into characters.
   bool MatchesSingleBytes(std::string_view part) const;
+
+  // The verdicts on the parts that differ only in their two last varying digits: what a segment
+  // gives for its hundred values while the higher digits stay. One lookup per candidate.
+  class DigitPairVerdicts {
+   public:
+    // True when the part with digit `high` and digit `low` in the two positions passes.
+    bool Passes(unsigned high, unsigned low) const { return (rows_[high] >> low & 1u) != 0; }
+
+   private:
+    friend class PatternRules;
+    std::uint16_t rows_[10] = {};  // row: the high digit; bit: the low digit
+  };
+  // `part` (single bytes) with its fixed characters; `highAt` and `lowAt` the offsets of the two
+  // varying digits in it, or npos for one that is not in the part (its digit then changes
+  // nothing). The digits written at those offsets are ignored.
+  DigitPairVerdicts VerdictsOnDigits(std::string_view part, std::size_t highAt,
+                                     std::size_t lowAt) const;
 
  private:
   enum class Kind : std::uint8_t { Positions, EndsWith, Run, Same, Without };
@@ -58,6 +75,14 @@ class PatternRules {
   static bool MatchPositions(const Rule& rule, std::string_view part);
   static bool MatchSingleBytes(const Rule& rule, std::string_view part);
   static bool Matches(std::string_view part, const Rule& rule);
+  static void AddPositions(const Rule& rule, std::string_view part, std::size_t highAt,
+                           std::size_t lowAt, DigitPairVerdicts& verdicts);
+  static void AddEndsWith(const Rule& rule, std::string_view part, std::size_t highAt,
+                          std::size_t lowAt, DigitPairVerdicts& verdicts);
+  static void AddWithout(const Rule& rule, std::string_view part, std::size_t highAt,
+                         std::size_t lowAt, DigitPairVerdicts& verdicts);
+  static void AddRuns(const Rule& rule, std::string_view part, std::size_t highAt,
+                      std::size_t lowAt, DigitPairVerdicts& verdicts);
 
   std::vector<Rule> rules_;
 };
