@@ -2,7 +2,7 @@
 // through a minimal libcurl loop that sends the same bytes with one easy handle per request.
 // Prints both times and the ratio of their lower-quartile alternating rounds (goal: HttpRequest /
 // plain curl <= 1.10).
-#include <curl/curl.h>
+#include "plain_curl_post.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,36 +18,6 @@ namespace {
 constexpr int kRequests = 2000;
 constexpr int kRounds = 40;  // of kRequests / kRounds requests each
 const std::string kForm = "hphm=%E4%BA%ACA12345&hpzl=02&id=17&Token=t0k3n&hphma=%E4%BA%ACA&line=1";
-
-size_t Collect(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
-// The request HttpRequest builds for a query POST, written out by hand for curl.
-std::string PlainCurlPost(const std::string& url) {
-  std::string body;
-  CURL* c = curl_easy_init();
-  curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, "Accept: */*");
-  headers = curl_slist_append(headers, ("Referer: " + url).c_str());
-  headers = curl_slist_append(headers, "Accept-Language: zh-cn");
-  headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
-  headers = curl_slist_append(headers, "Expect:");
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(c, CURLOPT_POST, 1L);
-  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(kForm.size()));
-  curl_easy_setopt(c, CURLOPT_POSTFIELDS, kForm.data());
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-  curl_easy_perform(c);
-  curl_easy_cleanup(c);
-  curl_slist_free_all(headers);
-  return body;
-}
 
 template <class F>
 double Milliseconds(F&& f) {
@@ -65,7 +35,7 @@ int main() {
   const std::string url = echo.Plain("/query");
 
   const std::string ours = cheyu::HttpRequest(url, cheyu::kHttpPost, kForm);
-  const std::string plain = PlainCurlPost(url);
+  const std::string plain = cheyu::bench::PlainCurlPost(url, kForm);
   if (ours.empty() || ours != plain) {
     std::fprintf(stderr, "the two loops do not send the same bytes:\n%s\n---\n%s\n", ours.c_str(),
                  plain.c_str());
@@ -82,9 +52,9 @@ int main() {
       const int which = (round + turn) % 2;  // who goes first alternates
       const double ms = Milliseconds([&] {
         for (int i = 0; i < kRequests / kRounds; ++i) {
-          failed +=
-              (which == 0 ? cheyu::HttpRequest(url, cheyu::kHttpPost, kForm) : PlainCurlPost(url))
-                  .empty();
+          failed += (which == 0 ? cheyu::HttpRequest(url, cheyu::kHttpPost, kForm)
+                                : cheyu::bench::PlainCurlPost(url, kForm))
+                        .empty();
         }
       });
       total[which] += ms;

@@ -11,7 +11,7 @@
 // and on, twice each in turn (goal: on >= 0.95 × off). While it runs, a reader stands in for the
 // window's event loop: every millisecond it reads the list as the shown table does; the longest
 // such read is printed (goal: <= 50 ms).
-#include <curl/curl.h>
+#include "plain_curl_post.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,36 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-size_t Collect(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
-// One form POST as HttpRequest sends it, on a new connection; returns the body.
-std::string PlainPost(const std::string& url, const std::string& form) {
-  std::string body;
-  CURL* c = curl_easy_init();
-  curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, "Accept: */*");
-  headers = curl_slist_append(headers, ("Referer: " + url).c_str());
-  headers = curl_slist_append(headers, "Accept-Language: zh-cn");
-  headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
-  headers = curl_slist_append(headers, "Expect:");
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(c, CURLOPT_POST, 1L);
-  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
-  curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.data());
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-  curl_easy_perform(c);
-  curl_easy_cleanup(c);
-  curl_slist_free_all(headers);
-  return body;
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -76,9 +46,10 @@ std::pair<double, double> BareExchanges(const std::string& base, int pairs) {
   std::vector<double> tokens, queries;
   for (int i = 0; i < pairs; ++i) {
     auto t0 = Clock::now();
-    std::string token = PlainPost(base + "/token", tokenForm);
+    std::string token = cheyu::bench::PlainCurlPost(base + "/token", tokenForm);
     auto t1 = Clock::now();
-    PlainPost(base + "/query", cheyu::BuildQueryBody(cheyu::Gbk("京A12345"), "demo", token, 0));
+    cheyu::bench::PlainCurlPost(base + "/query",
+                                cheyu::BuildQueryBody(cheyu::Gbk("京A12345"), "demo", token, 0));
     auto t2 = Clock::now();
     tokens.push_back(std::chrono::duration<double>(t1 - t0).count());
     queries.push_back(std::chrono::duration<double>(t2 - t1).count());

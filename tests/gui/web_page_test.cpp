@@ -59,6 +59,19 @@ void RunPageScript(BrowserView& view, const QString& script) {
 
 QString Path(BrowserView& view) { return view.url().path(); }
 
+// Logs in as u / p through the site's own login form; true once the publication page shows.
+bool LogIn(BrowserView& view) {
+  bool loggedIn = false;
+  auto c = QObject::connect(&view, &QWebEngineView::loadFinished, &view,
+                            [&](bool) { loggedIn = Path(view) == site::kPublicationPage; });
+  RunPageScript(view, QStringLiteral("document.getElementById('username').value='u';"
+                                     "document.getElementById('password').value='p';"
+                                     "document.getElementById('loginForm').submit();"));
+  const bool shown = WaitFor([&] { return loggedIn; });
+  QObject::disconnect(c);
+  return shown;
+}
+
 class WebPageTest : public testing::Test {
  protected:
   test::StandinProcess site{{"--role", "site", "--site-user", "u", "--site-password", "p"}};
@@ -80,14 +93,7 @@ TEST_F(WebPageTest, SnapshotReachesEveryFrameAfterLoggingInThroughThePage) {
     ASSERT_TRUE(Load(view, base + site::kPublicationPage));
     EXPECT_EQ(Path(view), "/login");  // no session yet
 
-    bool loggedIn = false;
-    auto c = QObject::connect(&view, &QWebEngineView::loadFinished, &view,
-                              [&](bool) { loggedIn = Path(view) == site::kPublicationPage; });
-    RunPageScript(view, QStringLiteral("document.getElementById('username').value='u';"
-                                       "document.getElementById('password').value='p';"
-                                       "document.getElementById('loginForm').submit();"));
-    ASSERT_TRUE(WaitFor([&] { return loggedIn; }));
-    QObject::disconnect(c);
+    ASSERT_TRUE(LogIn(view));
 
     // The user's choices, made by page script without any event: a refresh must see them.
     RunPageScript(view,
@@ -154,14 +160,7 @@ TEST(WebPageHostileFrame, AFrameCanLoseOnlyItsOwnSubtree) {
     view.resize(900, 700);
     view.show();
     ASSERT_TRUE(Load(view, hostileSite.base() + site::kPublicationPage));
-    bool loggedIn = false;
-    auto c = QObject::connect(&view, &QWebEngineView::loadFinished, &view,
-                              [&](bool) { loggedIn = Path(view) == site::kPublicationPage; });
-    RunPageScript(view, QStringLiteral("document.getElementById('username').value='u';"
-                                       "document.getElementById('password').value='p';"
-                                       "document.getElementById('loginForm').submit();"));
-    ASSERT_TRUE(WaitFor([&] { return loggedIn; }));
-    QObject::disconnect(c);
+    ASSERT_TRUE(LogIn(view));
 
     for (int attach = 0; attach < 10; ++attach) {
       SCOPED_TRACE(attach);
