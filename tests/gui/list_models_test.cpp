@@ -7,8 +7,8 @@
 #include <QTest>
 #include <thread>
 
-#include "gui/query_table_model.h"
-#include "gui/segment_table_model.h"
+#include "gui/lists/query_table_model.h"
+#include "gui/lists/segment_table_model.h"
 #include "text/encoding.h"
 
 namespace cheyu {

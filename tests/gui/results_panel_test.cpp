@@ -1,4 +1,4 @@
-#include "gui/results_panel.h"
+#include "gui/panels/results_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,10 @@
 #include <QPushButton>
 
 #include "files/file_io.h"
-#include "gui/list_menus.h"
-#include "gui/query_table_model.h"
-#include "gui/query_view_model.h"
+#include "gui/lists/query_table_model.h"
+#include "gui/lists/query_view_model.h"
+#include "gui/panels/filter_panel.h"
+#include "gui/panels/query_list_panel.h"
 #include "gui/window_fixture.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
@@ -30,7 +31,8 @@ namespace fs = std::filesystem;
 
 struct ResultsPanelTest : test::WindowFixture {
   ResultsPanel& panel() { return *window->findChild<ResultsPanel*>(); }
-  ListMenus& menus() { return *window->findChild<ListMenus*>(); }
+  QueryListPanel& menus() { return *window->findChild<QueryListPanel*>(); }
+  FilterPanel& filter() { return *window->findChild<FilterPanel*>(); }
   QAbstractItemModel& shown() { return *window->queryList()->model(); }
   template <class W>
   W* Find(const char* name) {
@@ -150,7 +152,7 @@ TEST_F(ResultsPanelTest, FilterTakesThePatternAndLogsWhatItAdded) {
   state.segments().Append("A1B300 ~ A1B399", "2020-05-01");
   state.segments().TickAll();
   Find<QLineEdit>("编辑框_号码规律")->setText(QString::fromUtf8("XXAAB，尾号9"));
-  menus().Filter();
+  filter().Filter();
   QTRY_COMPARE(boxes.size(), 1);
   EXPECT_EQ(boxes[0], QString::fromUtf8("温馨提示：|筛选完毕！"));
   QTRY_COMPARE(shown().rowCount(), 3);
@@ -158,7 +160,7 @@ TEST_F(ResultsPanelTest, FilterTakesThePatternAndLogsWhatItAdded) {
   EXPECT_EQ(Counts(), QString::fromUtf8("可用：0  占用：0  逾期：0  未得结果：0  未查询：3"));
 
   Find<QLineEdit>("编辑框_号码规律")->setText("XXAABBC");
-  menus().Filter();
+  filter().Filter();
   QTRY_COMPARE(boxes.size(), 2);
   EXPECT_TRUE(boxes[1].contains(QString::fromUtf8("有7位")));
   EXPECT_TRUE(window->filterButton()->isEnabled());

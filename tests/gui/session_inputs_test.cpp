@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "gui/session_inputs.h"
+#include "gui/window/session_inputs.h"
 #include "session/session_database.h"
 #include "session/session_dir.h"
 #include "session/session_store.h"
