@@ -165,10 +165,11 @@ TEST_F(MainWindowTest, CloseAsksAndNoKeepsTheWindow) {
 }
 
 TEST_F(MainWindowTest, LogLinesReachTheBox) {
-  state.log().WriteLog("abc");
   auto* box = Find<QPlainTextEdit>("编辑框_日志");
   ASSERT_NE(box, nullptr);
-  // The box also holds the lines of the start; the new one comes last.
+  // The start writes its lines from a worker; a line written after them comes last.
+  ASSERT_EVENTUALLY(box->toPlainText().contains(QString::fromUtf8("未取得公告和查询线路")));
+  state.log().WriteLog("abc");
   ASSERT_EVENTUALLY_EQ(box->toPlainText().split('\n').last(), QString("14:05:09 >>> abc"));
 }
 
