@@ -24,7 +24,7 @@ constexpr ResultKind kShown[] = {ResultKind::Available, ResultKind::Occupied, Re
                                  ResultKind::NoResult};
 // The entries of 排序, in this order; the header columns are entries 1 to 3.
 constexpr ViewOrder kOrders[] = {ViewOrder::List, ViewOrder::Id, ViewOrder::Plate,
-                                 ViewOrder::Column2, ViewOrder::Status};
+                                 ViewOrder::Note, ViewOrder::Status};
 
 }  // namespace
 
