@@ -23,8 +23,8 @@ namespace {
 constexpr ResultKind kShown[] = {ResultKind::Available, ResultKind::Occupied, ResultKind::Overdue,
                                  ResultKind::NoResult};
 // The entries of 排序, in this order; the header columns are entries 1 to 3.
-constexpr ViewOrder kOrders[] = {ViewOrder::List, ViewOrder::Id, ViewOrder::Plate,
-                                 ViewOrder::Note, ViewOrder::Status};
+constexpr ViewOrder kOrders[] = {ViewOrder::List, ViewOrder::Id, ViewOrder::Plate, ViewOrder::Note,
+                                 ViewOrder::Status};
 
 }  // namespace
 
