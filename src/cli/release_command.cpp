@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,14 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The platform a package is built for decides the name of the executable the update looks for.
-enum class Platform { Windows, Linux };
-
 struct ReleaseOptions {
   std::string keyDirectory;
   std::string keyFile, package, version, url, notice, noticeFile, previous, output;
   std::string name = "cheyu";
-  Platform platform = Platform::Windows;
+  std::string platform = "windows";  // decides the executable's name the update looks for
   int expiresDays = 30;
   std::string publicKeys, manifest;
 };
@@ -64,9 +60,10 @@ std::string UtcText(std::int64_t seconds) {
 
 // The entry the update needs at the package's top level (UTF-8): the package name with the
 // platform's executable suffix, named as the installer names it.
-std::string RequiredEntry(const std::string& name, Platform platform) {
-  return MakeUpdatePaths("", Utf8ToGbk(name), Gbk("0"), platform == Platform::Windows ? ".exe" : "",
-                         platform == Platform::Windows ? PathRules::kWindows : PathRules::kPosix)
+std::string RequiredEntry(const std::string& name, const std::string& platform) {
+  const bool windows = platform == "windows";
+  return MakeUpdatePaths("", Utf8ToGbk(name), Gbk("0"), windows ? ".exe" : "",
+                         windows ? PathRules::kWindows : PathRules::kPosix)
       .unpackedName;
 }
 
@@ -238,13 +235,12 @@ std::function<int()> AddReleaseCommand(CLI::App& app, CLI::App** subcommand) {
   CLI::App* release = app.add_subcommand("release", "make and check signed releases");
   release->require_subcommand(1);
   *subcommand = release;
-  const std::map<std::string, Platform> platforms{{"windows", Platform::Windows},
-                                                  {"linux", Platform::Linux}};
   auto platformOption = [&](CLI::App* command) {
     command
         ->add_option("--platform", o->platform,
                      "the package's platform: windows (NAME.exe inside) or linux (NAME)")
-        ->transform(CLI::CheckedTransformer(platforms, CLI::ignore_case));
+        ->check(CLI::IsMember({"windows", "linux"}))
+        ->capture_default_str();
   };
 
   CLI::App* keygen = release->add_subcommand(
