@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <limits>
 #include <optional>
@@ -69,6 +71,18 @@ std::size_t CountStarting(const std::vector<Text>& lines, const std::string& utf
                        [&](const Text& l) { return l.rfind(start, 0) == 0; });
 }
 
+// A call that never returns would keep the test (and its future) waiting for good: the test
+// binary ends with a failure instead.
+template <class T>
+T Within(std::future<T> future, const char* what) {
+  if (future.wait_for(60s) != std::future_status::ready) {
+    ADD_FAILURE() << what << " did not return within a minute";
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  return future.get();
+}
+
 struct FailingDiskCase {
   const char* name;
   bool diskRecovers;  // else the program closes while the disk still fails
@@ -101,9 +115,7 @@ TEST_P(SessionFailingDiskTest, NeverHoldsAndTellsOnce) {
     ASSERT_TRUE(full.set());
     queries.Append(Plates('B', 50000), "d", RowNumbering::OneBased);
     // A Flush that would wait for a disk that does not take the rows would never return.
-    auto flushed = std::async(std::launch::async, [&] { return store->Flush(); });
-    ASSERT_EQ(flushed.wait_for(60s), std::future_status::ready);
-    EXPECT_FALSE(flushed.get());
+    EXPECT_FALSE(Within(std::async(std::launch::async, [&] { return store->Flush(); }), "Flush"));
     queries.SetStatus(3, RowStatus::Available);
     EXPECT_FALSE(store->Flush());  // tried again, still failing: nobody is told twice
     {
@@ -113,8 +125,7 @@ TEST_P(SessionFailingDiskTest, NeverHoldsAndTellsOnce) {
       EXPECT_EQ(CountStarting(log, "会话数据无法写入 "), 1u);
     }
     if (!GetParam().diskRecovers) {
-      auto closed = std::async(std::launch::async, [&] { store.reset(); });
-      ASSERT_EQ(closed.wait_for(60s), std::future_status::ready);
+      Within(std::async(std::launch::async, [&] { store.reset(); }), "The close");
       std::lock_guard lock(mutex);
       ASSERT_FALSE(log.empty());
       EXPECT_EQ(log.back(), Gbk("会话数据写入失败，最近的改动没有保存：") + file);
