@@ -574,7 +574,7 @@ bool SessionDatabase::WriteQueryRow(std::size_t index, const QueryRowRecord& r) 
   sqlite3_bind_int64(s, 1, static_cast<std::int64_t>(index));
   sqlite3_bind_int64(s, 2, r.row.id);
   BindText(s, 3, r.row.plate);
-  BindText(s, 4, r.row.column2);
+  BindText(s, 4, r.row.note);
   sqlite3_bind_int64(s, 5, session_packing::PackFlags({r.row.checked, r.row.status}));
   if (r.plateColour) {
     sqlite3_bind_int64(s, 6, session_packing::PackColour(*r.plateColour));
