@@ -509,13 +509,15 @@ std::optional<SessionContents> SessionDatabase::ReadOnly(const std::string& path
   int rc = ReadWithoutWriting(path, contents);
   if (rc == SQLITE_OK) return contents;
   if (IsDamage(rc)) return std::nullopt;
-  // In a folder that cannot be written SQLite cannot make the index file of the write-ahead
-  // log. Without a log holding data, the file alone is the whole session and nobody writes it:
-  // it can be read as unchanging.
+  // In a folder that cannot be written (or on a full disk) SQLite cannot make the index file of
+  // the write-ahead log. Without a log holding data the file alone is the whole session, and
+  // nobody can write it there: it can be read as unchanging. A file another program holds
+  // locked is not read past its lock.
+  const int primary = rc & 0xFF;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return std::nullopt;
   fs::path wal = file;
   wal += "-wal";
-  const bool walExists = fs::exists(wal, ec);
-  if (!walExists || fs::file_size(wal, ec) == 0) {
+  if (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0) {
     if (ReadWithoutWriting(FileUri(path, "immutable=1"), contents) == SQLITE_OK) return contents;
     return std::nullopt;
   }

@@ -3,10 +3,13 @@
 // written is read and left as it is; rows stored under odd numbers are renumbered so that later
 // writes never land on another row.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "files/file_io.h"
@@ -98,28 +101,69 @@ TEST(SessionOpenTest, DamagedPageGivesBackTheReadableRows) {
   EXPECT_EQ(again.TakeRestored().queries.size(), back.queries.size());
 }
 
-TEST(SessionOpenTest, FileHeldByAnotherProcessIsReadLaterAndNotMovedAside) {
+// What keeps the file from being written for a while; it ends with the object.
+class Hold {
+ public:
+  virtual ~Hold() = default;
+};
+
+// Another connection holds the file locked.
+class LockHold : public Hold {
+ public:
+  explicit LockHold(const std::filesystem::path& file) {
+    sqlite3_open(file.string().c_str(), &db_);
+    locked_ = sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                           nullptr) == SQLITE_OK;
+  }
+  ~LockHold() override {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
+  bool locked_ = false;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// No file of this process may grow past one byte: the disk is full.
+class FullDiskHold : public Hold {
+ public:
+  FullDiskHold() {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = 1;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FullDiskHold() override { setrlimit(RLIMIT_FSIZE, &old_); }
+
+ private:
+  rlimit old_{};
+};
+
+struct HeldCase {
+  const char* name;
+  std::unique_ptr<Hold> (*hold)(const std::filesystem::path& file);
+  const char* why;   // in the box
+  std::size_t rows;  // read all the same
+};
+
+class SessionHeldFileTest : public testing::TestWithParam<HeldCase> {};
+
+TEST_P(SessionHeldFileTest, IsReadWithoutWritingAndNotMovedAside) {
   SessionDir dir;
   WriteSession(dir, 10);
   const std::string bytes = ReadFile(dir.file());
   {
-    // Another connection holds the file locked until it ends.
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.file().string().c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
+    std::unique_ptr<Hold> hold = GetParam().hold(dir.file());
     Logged log;
-    {
-      SessionStore store(dir.path(), log.Fn());
-      EXPECT_FALSE(store.IsOpen());
-      std::optional<Text> notice = store.TakeOpenNotice();
-      ASSERT_TRUE(notice);
-      EXPECT_NE(notice->find(Gbk("文件正被另一个程序占用")), Text::npos) << GbkToUtf8(*notice);
-      EXPECT_EQ(log.lines, std::vector<Text>{*notice});
-    }
-    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
+    SessionStore store(dir.path(), log.Fn());
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(store.TakeRestored().queries.size(), GetParam().rows);
+    std::optional<Text> notice = store.TakeOpenNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_NE(notice->find(Gbk(GetParam().why)), Text::npos) << GbkToUtf8(*notice);
+    EXPECT_EQ(log.lines, std::vector<Text>{*notice});
   }
   EXPECT_TRUE(dir.OtherFiles().empty());
   EXPECT_TRUE(ReadFile(dir.file()) == bytes);
@@ -127,6 +171,22 @@ TEST(SessionOpenTest, FileHeldByAnotherProcessIsReadLaterAndNotMovedAside) {
   EXPECT_TRUE(store.IsOpen());
   EXPECT_EQ(store.TakeRestored().queries.size(), 10u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, SessionHeldFileTest,
+    testing::Values(HeldCase{"LockedByAnother",
+                             [](const std::filesystem::path& f) -> std::unique_ptr<Hold> {
+                               auto hold = std::make_unique<LockHold>(f);
+                               EXPECT_TRUE(hold->locked_);
+                               return hold;
+                             },
+                             "会话数据库无法打开（文件正被另一个程序占用）", 0},
+                    HeldCase{"DiskFull",
+                             [](const std::filesystem::path&) -> std::unique_ptr<Hold> {
+                               return std::make_unique<FullDiskHold>();
+                             },
+                             "会话文件只能读取（磁盘已满或文件不能写入）", 10}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A read-only folder: the session is read and kept as it is, and the user told why.
 struct ReadOnlyCase {
