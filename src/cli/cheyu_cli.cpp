@@ -12,6 +12,7 @@
 #include "candidates/candidate_generation.h"
 #include "cli/number_file_option.h"
 #include "cli/query_command.h"
+#include "cli/release_command.h"
 #include "cli/session_command.h"
 #include "files/file_io.h"
 #include "lists/number_file_reader.h"
@@ -209,7 +210,11 @@ int main(int argc, char** argv) {
   CLI::App* session = nullptr;
   std::function<int()> runSession = cheyu::AddSessionCommand(app, &session);
 
+  CLI::App* release = nullptr;
+  std::function<int()> runRelease = cheyu::AddReleaseCommand(app, &release);
+
   CLI11_PARSE(app, argc, argv);
+  if (*release) return runRelease();
   if (*query) return runQuery();
   if (*session) return runSession();
   if (*candidates) {

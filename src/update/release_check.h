@@ -23,7 +23,7 @@ class ReleasePrompt : public MessagePort {
 
 struct ReleaseCheckSettings {
   Text releaseUrl;           // where the manifest is fetched; empty: not configured
-  std::string publicKeyHex;  // the release public key (64 hex digits)
+  std::string publicKeyHex;  // the release public keys (64 hex digits each, comma-separated)
   std::string caBundle;      // an extra CA file for TLS, or empty
   TransferLimits limits;
   std::function<std::int64_t()> now;  // seconds since 1970 (UTC); the system clock when empty

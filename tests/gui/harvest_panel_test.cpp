@@ -10,6 +10,7 @@
 #include <QTest>
 #include <thread>
 
+#include "gui/eventually.h"
 #include "gui/main_window.h"
 #include "gui/message_boxes.h"
 #include "gui/qt_shell_controls.h"
@@ -34,7 +35,7 @@ TEST_F(HarvestPanelTest, WindowThreadActsAtOnceWorkersAreQueued) {
   });
   worker.join();
   EXPECT_FALSE(window->harvestSegmentsButton()->isEnabled());  // not yet: queued
-  QTRY_VERIFY(window->harvestSegmentsButton()->isEnabled());
+  ASSERT_EVENTUALLY(window->harvestSegmentsButton()->isEnabled());
   EXPECT_FALSE(window->harvestOverdueButton()->isEnabled());
   EXPECT_NE(GbkToUtf8(state.log().Contents()).find("号段获取完毕！请手动跳转筛选页面!"),
             std::string::npos);
@@ -45,7 +46,7 @@ TEST_F(HarvestPanelTest, WindowThreadActsAtOnceWorkersAreQueued) {
 
 // Without a browser in tab 0 the harvest buttons do nothing.
 TEST_F(HarvestPanelTest, NoBrowserNoHarvest) {
-  QTRY_COMPARE(window->regionCombo()->count(), 53);  // the region fill
+  ASSERT_EVENTUALLY_EQ(window->regionCombo()->count(), 53);  // the region fill
   window->harvestSegmentsButton()->click();
   window->harvestOverdueButton()->click();
   EXPECT_TRUE(window->harvestSegmentsButton()->isEnabled());
