@@ -9,10 +9,9 @@
 namespace cheyu {
 
 inline CLI::Option* AddNumberFileEncoding(CLI::App& command, NumberFileChoice& choice) {
-  static const std::map<std::string, NumberFileChoice> kChoices{
-      {"auto", NumberFileChoice::Auto},
-      {"gbk", NumberFileChoice::Gbk},
-      {"utf8", NumberFileChoice::Utf8}};
+  static const std::map<std::string, NumberFileChoice> kChoices{{"auto", NumberFileChoice::Auto},
+                                                                {"gbk", NumberFileChoice::Gbk},
+                                                                {"utf8", NumberFileChoice::Utf8}};
   return command
       .add_option("--encoding", choice,
                   "file encoding: auto (the byte-order mark, else UTF-8 when the file is valid "

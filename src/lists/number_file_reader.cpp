@@ -234,7 +234,8 @@ NumberFileReading ReadNumberText(std::string_view bytes, NumberFileChoice choice
     Text text;
     bool changed = false;
     // ASCII reads the same in UTF-8 and GBK.
-    if (encoding == NumberFileEncoding::Gbk || (encoding == NumberFileEncoding::Utf8 && IsAscii(line))) {
+    if (encoding == NumberFileEncoding::Gbk ||
+        (encoding == NumberFileEncoding::Utf8 && IsAscii(line))) {
       changed = !IsWholeText(line, NumberFileEncoding::Gbk);
       reading.plates.emplace_back(TrimSpaces(line));
       if (changed) ++reading.changedLines;

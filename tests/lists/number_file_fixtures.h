@@ -28,11 +28,16 @@ struct SavedFile {
 };
 
 inline const SavedFile kSavedFiles[] = {
-    {"gbk-crlf", SavedAs::Gbk, true},           {"gbk-lf", SavedAs::Gbk, false},
-    {"utf8-crlf", SavedAs::Utf8, true},         {"utf8-lf", SavedAs::Utf8, false},
-    {"utf8-bom-crlf", SavedAs::Utf8Marked, true}, {"utf8-bom-lf", SavedAs::Utf8Marked, false},
-    {"utf16le-crlf", SavedAs::Utf16Le, true},   {"utf16le-lf", SavedAs::Utf16Le, false},
-    {"utf16be-crlf", SavedAs::Utf16Be, true},   {"utf16be-lf", SavedAs::Utf16Be, false},
+    {"gbk-crlf", SavedAs::Gbk, true},
+    {"gbk-lf", SavedAs::Gbk, false},
+    {"utf8-crlf", SavedAs::Utf8, true},
+    {"utf8-lf", SavedAs::Utf8, false},
+    {"utf8-bom-crlf", SavedAs::Utf8Marked, true},
+    {"utf8-bom-lf", SavedAs::Utf8Marked, false},
+    {"utf16le-crlf", SavedAs::Utf16Le, true},
+    {"utf16le-lf", SavedAs::Utf16Le, false},
+    {"utf16be-crlf", SavedAs::Utf16Be, true},
+    {"utf16be-lf", SavedAs::Utf16Be, false},
 };
 
 // The bytes of `lines`, each ended as `file` ends them.
