@@ -34,7 +34,7 @@ std::string Out(std::string_view text, Encoding e) {
 }
 
 // Filter results go to the terminal, not into a window.
-class SilentControls : public FilterControls {
+class SilentFilterPort : public FilterPort {
  public:
   void SetFilterRunning(bool) override {}
   void ShowQueryList() override {}
@@ -101,14 +101,14 @@ int Candidates(const std::string& region, const std::string& include, const std:
   SegmentList segments;
   if (!ReadSegments(*input, e, segments)) return 1;
   QueryList queries;
-  SilentControls controls;
+  SilentFilterPort controls;
   // The arguments come from the terminal in UTF-8.
   FilterWorker({Utf8ToGbk(include), Utf8ToGbk(exclude), Utf8ToGbk(region), Utf8ToGbk(pattern)},
                segments, queries, controls);
   std::string out;
   queries.Visit([&](const QueryRowView& row) {
     out.append(std::to_string(row.id)).append("\t").append(Out(row.plate, e));
-    out.append("\t").append(Out(row.column2, e)).append("\n");
+    out.append("\t").append(Out(row.note, e)).append("\n");
   });
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;

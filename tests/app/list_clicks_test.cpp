@@ -1,5 +1,5 @@
 // 导入号码 as the window's click runs it: the rows it appends and the log lines it writes.
-#include "app/list_clicks.h"
+#include "app/clicks/list_clicks.h"
 
 #include <gtest/gtest.h>
 
