@@ -131,7 +131,7 @@ void ExpandSegment(std::string_view segmentText, std::string_view prefix,
 }
 
 void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
-                  FilterControls& controls) {
+                  FilterPort& controls) {
   std::vector<Text> include = SplitDigitGroups(inputs.includeText);
   std::vector<Text> exclude = SplitDigitGroups(inputs.excludeText);
   Text prefix = RegionPrefix(inputs.regionEntry);
@@ -156,7 +156,7 @@ void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, Query
 }
 
 void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
-                     FilterControls& controls, const WorkerStarter& startWorker) {
+                     FilterPort& controls, const WorkerStarter& startWorker) {
   if (Text error = UnreadableInput(inputs); !error.empty()) {
     controls.ShowMessage(error, "温馨提示："_gbk, MessageIcon::Information);
     return;

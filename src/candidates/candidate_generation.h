@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "candidates/filter_controls.h"
+#include "candidates/filter_port.h"
 #include "candidates/pattern_rules.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
@@ -56,7 +56,7 @@ struct FilterInputs {
 // the query list shown and "筛选完毕！" reported. Rules that cannot be read filter nothing: the
 // click refuses them first.
 void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
-                  FilterControls& controls);
+                  FilterPort& controls);
 
 // What the click refuses, or empty: the first of 包含, 不包含 and 号码规律 that cannot be read.
 Text UnreadableInput(const FilterInputs& inputs);
@@ -66,6 +66,6 @@ Text UnreadableInput(const FilterInputs& inputs);
 // (UnreadableInput) is refused with its reason in an information box, and nothing is filtered.
 using WorkerStarter = std::function<void(std::function<void()>)>;
 void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
-                     FilterControls& controls, const WorkerStarter& startWorker);
+                     FilterPort& controls, const WorkerStarter& startWorker);
 
 }  // namespace cheyu

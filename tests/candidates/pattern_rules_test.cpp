@@ -151,7 +151,7 @@ TEST(PatternRulesTest, FilterAppliesRulesAfterTheDigitGroups) {
   segments.Append("AD12300 ~ AD12399", "d");  // new energy
   segments.TickAll();
   QueryList queries;
-  struct : FilterControls {
+  struct : FilterPort {
     void SetFilterRunning(bool) override {}
     void ShowQueryList() override {}
     void ShowMessage(const Text&, const Text&, MessageIcon) override {}
@@ -192,7 +192,7 @@ TEST(PatternRulesTest, ClickRefusesUnreadableInputAndFiltersNothing) {
   for (const auto& c : cases) {
     SegmentList segments;
     QueryList queries;
-    struct : FilterControls {
+    struct : FilterPort {
       std::vector<std::string> calls;
       void SetFilterRunning(bool running) override { calls.push_back(running ? "on" : "off"); }
       void ShowQueryList() override { calls.push_back("tab"); }
