@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "text/codepage.h"
 
 namespace cheyu {
@@ -93,6 +94,53 @@ TEST(Conversions, EveryCharacterLeavesAMark) {
     ASSERT_EQ(gbk.front(), 'a');
     ASSERT_EQ(gbk.back(), 'b');
   }
+}
+
+// A text that passes may skip the trip through GBK: for it the trip changes nothing. Chinese
+// pages pass; a character GBK lacks or any byte that is not well-formed UTF-8 does not.
+TEST(Conversions, TextsThatComeBackFromGbkUnchanged) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {"A1B300 ~ A1B399", true},
+      {"京A1B308,苏E 粤B·成功！", true},
+      {"a😀", false},
+      {"\xEF\xBB\xBF{}", false},        // the byte-order mark: GBK has none
+      {std::string("a\0b", 3), false},  // the text would end at the NUL
+      {"\xE4\xBA", false},              // a cut character
+      {"\xC0\xAF", false},              // overlong "/"
+      {"\xE0\x80\xAF", false},          // overlong "/"
+      {"\xED\xA0\x80", false},          // a surrogate
+      {"\xF4\x90\x80\x80", false},      // past U+10FFFF
+      {"\x80", false},
+      {"\xFF", false},
+  };
+  for (const auto& [utf8, passes] : cases) {
+    EXPECT_EQ(RoundTripsThroughGbk(utf8), passes) << test::Hex(utf8);
+    if (passes) {
+      EXPECT_EQ(GbkToUtf8(Utf8ToGbk(utf8)), utf8);
+    }
+  }
+  // Every character: one that passes comes back as itself.
+  auto utf8 = [](char32_t c) { return codepage::Utf8Encode(std::u32string_view(&c, 1)); };
+  for (char32_t c = 0x80; c < 0x30000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string one = utf8(c);
+    if (RoundTripsThroughGbk(one)) {
+      ASSERT_EQ(GbkToUtf8(Utf8ToGbk(one)), one) << test::Hex(one);
+    }
+  }
+}
+
+TEST(Conversions, ByteOrderMarkDroppedOnlyAtTheStart) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xEF\xBB\xBF{}", "{}"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF"},
+      {" \xEF\xBB\xBF", " \xEF\xBB\xBF"},
+      {"\xEF\xBB", "\xEF\xBB"},
+      {"", ""},
+  };
+  for (const auto& [text, after] : cases)
+    EXPECT_EQ(WithoutUtf8Mark(text), after) << test::Hex(text);
 }
 
 TEST(Conversions, TextEndsAtFirstNul) { EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab"); }
