@@ -1,6 +1,7 @@
 // bench_harvest_page: reading one harvest page of 100,000 entries as the segment harvest does
 // (the answer parsed, stepped down to data.list, every entry's two fields taken as texts), with
-// and without 100,000 other members before "content" (a site may send any member first).
+// and without 100,000 other members before "content" (a site may send any member first), and
+// one overdue page of 100,000 numbers, each with its Chinese province character.
 //
 // The anchor is nlohmann's plain parse of the same bytes and a walk by reference to the same
 // fields, copied out as strings. The two take turns (ABAB…) and each side's median counts.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "harvest/harvest_paging.h"
+#include "harvest/overdue_harvest.h"
 #include "harvest/segment_harvest.h"
 #include "harvest/site_interface.h"
 
@@ -47,6 +49,41 @@ double Time(F&& f, int expectedRows) {
     std::exit(1);
   }
   return ms;
+}
+
+// {"code":200,"message":"成功","data":{"totalCount":n,"content":[{"hphm":"京A1B308","xh":1},…]}}
+std::string OverduePage(int entries) {
+  std::string page = R"({"code":200,"message":"成功","data":{"totalCount":)" +
+                     std::to_string(entries) + ",\"content\":[";
+  for (int i = 0; i < entries; ++i) {
+    if (i) page += ",";
+    page += R"({"hphm":"京A1B3)" + std::to_string(10 + i % 90) + R"(","xh":)" +
+            std::to_string(i + 1) + "}";
+  }
+  page += "]}}";
+  return page;
+}
+
+int HarvestOverdue(const std::string& answer) {
+  static const std::vector<cheyu::Text> path = {cheyu::site::kDataField};
+  auto page = cheyu::ReadHarvestPage(answer, path);
+  if (!page) return -1;
+  std::vector<cheyu::Text> numbers = cheyu::OverdueNumbersOfPage(page->content, page->entries);
+  return static_cast<int>(numbers.size());
+}
+
+int PlainOverdue(const std::string& answer) {
+  nlohmann::json doc = nlohmann::json::parse(answer, nullptr, false);
+  if (doc.is_discarded()) return -1;
+  const nlohmann::json& data = doc.at("data");
+  std::string total = data.at("totalCount").dump();
+  std::vector<std::string> numbers;
+  const nlohmann::json& content = data.at("content");
+  numbers.reserve(content.size());
+  for (const nlohmann::json& e : content) {
+    numbers.push_back(e.at("hphm").get_ref<const std::string&>());
+  }
+  return total.empty() ? -1 : static_cast<int>(numbers.size());
 }
 
 int Harvest(const std::string& answer) {
@@ -83,17 +120,19 @@ int main() {
   const char* env = std::getenv("CHEYU_BENCH_ROUNDS");
   const int rounds = env ? std::max(1, std::atoi(env)) : 7;
   std::printf("%-32s %9s %10s %10s %8s\n", "page", "MB", "harvest ms", "plain ms", "ratio");
-  for (int extra : {0, 100000}) {
-    const std::string answer = Page(kEntries, extra);
+  for (int kind : {0, 1, 2}) {
+    const std::string answer =
+        kind == 2 ? OverduePage(kEntries) : Page(kEntries, kind ? 100000 : 0);
+    const auto program = kind == 2 ? HarvestOverdue : Harvest;
+    const auto anchor = kind == 2 ? PlainOverdue : Plain;
     std::vector<double> harvest, plain;
     for (int r = 0; r < rounds; ++r) {
-      plain.push_back(Time([&] { return Plain(answer); }, kEntries));
-      harvest.push_back(Time([&] { return Harvest(answer); }, kEntries));
+      plain.push_back(Time([&] { return anchor(answer); }, kEntries));
+      harvest.push_back(Time([&] { return program(answer); }, kEntries));
     }
     const double h = Median(harvest), p = Median(plain);
-    std::printf("%-32s %9.1f %10.1f %10.1f %8.2f\n",
-                extra ? "100000 members before content" : "content alone", answer.size() / 1e6, h,
-                p, h / p);
+    const char* names[] = {"content alone", "100000 members before content", "overdue numbers"};
+    std::printf("%-32s %9.1f %10.1f %10.1f %8.2f\n", names[kind], answer.size() / 1e6, h, p, h / p);
   }
   std::printf("goal: harvest / plain <= 1.5 (medians of %d turns each)\n", rounds);
   return 0;
