@@ -50,6 +50,45 @@ bool CharacterRoundTrips(std::string_view character) {
   return same;
 }
 
+// The code point of a well-formed sequence of `n` bytes.
+char32_t DecodeSequence(std::string_view s, std::size_t n) {
+  const auto b = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(s[i]));
+  };
+  if (n == 2) return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+  if (n == 3) return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+  return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+}
+
+// Texts use few distinct characters: each thread remembers what the tables said for each one,
+// so that a plate or a page costs one table call per new character, not one per character.
+constexpr std::size_t kRemembered = 65536;
+
+// The GBK bytes of one code point, as GbkEncode gives them ("?" when GBK lacks it).
+const std::string& GbkOfCodePoint(char32_t cp) {
+  thread_local std::unordered_map<char32_t, std::string> known;
+  if (auto it = known.find(cp); it != known.end()) return it->second;
+  if (known.size() >= kRemembered) known.clear();
+  return known.emplace(cp, codepage::GbkEncode(std::u32string_view(&cp, 1))).first->second;
+}
+
+// The UTF-8 of a two-byte GBK character, as GbkDecode gives it; null for a pair that is not one
+// character (those go through the table with their neighbours).
+const std::string* Utf8OfGbkPair(unsigned char lead, unsigned char trail) {
+  if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE || trail == 0x7F) return nullptr;
+  thread_local std::unordered_map<std::uint16_t, std::string> known;  // empty: not a character
+  const auto key = static_cast<std::uint16_t>(lead << 8 | trail);
+  auto it = known.find(key);
+  if (it == known.end()) {
+    if (known.size() >= kRemembered) known.clear();
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    std::u32string cps = codepage::GbkDecode(std::string_view(pair, 2));
+    const bool one = cps.size() == 1 && cps[0] != U'?';
+    it = known.emplace(key, one ? codepage::Utf8Encode(cps) : std::string()).first;
+  }
+  return it->second.empty() ? nullptr : &it->second;
+}
+
 bool IsSafeByte(unsigned char b) {
   return (b >= 0x2D && b <= 0x39 && b != '/') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
 }
@@ -74,15 +113,53 @@ Text UrlEncode(std::string_view text, bool keepSafe, bool asUtf8) {
   return out;
 }
 
-// ASCII is the same bytes in GBK and UTF-8: plates, dates and numbers need no table.
+// ASCII is the same bytes in GBK and UTF-8: plates, dates and numbers need no table, and the
+// other characters are taken one at a time from what each thread remembers.
 std::string GbkToUtf8(std::string_view gbk) {
   if (IsAscii(gbk)) return std::string(gbk);
-  return codepage::Utf8Encode(codepage::GbkDecode(gbk));
+  std::string out;
+  out.reserve(gbk.size() + gbk.size() / 2);
+  for (std::size_t i = 0; i < gbk.size();) {
+    const auto c = static_cast<unsigned char>(gbk[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    const std::string* utf8 =
+        i + 1 < gbk.size() ? Utf8OfGbkPair(c, static_cast<unsigned char>(gbk[i + 1])) : nullptr;
+    if (!utf8) return codepage::Utf8Encode(codepage::GbkDecode(gbk));
+    out += *utf8;
+    i += 2;
+  }
+  return out;
 }
 
 Text Utf8ToGbk(std::string_view utf8) {
   if (utf8.empty()) return {};
-  if (IsAscii(utf8)) return Text(utf8.substr(0, utf8.find('\0')));
+  // The text ends at its first NUL; the rest is never converted.
+  const std::string_view text = utf8.substr(0, utf8.find('\0'));
+  if (IsAscii(text)) return Text(text);
+  Text fast;
+  fast.reserve(text.size());
+  bool wellFormed = true;
+  for (std::size_t i = 0; i < text.size() && wellFormed;) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      fast.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    const std::size_t n = Utf8SequenceLength(text.substr(i));
+    if (n == 0) {
+      wellFormed = false;
+      break;
+    }
+    fast += GbkOfCodePoint(DecodeSequence(text.substr(i), n));
+    i += n;
+  }
+  if (wellFormed) return fast;
+  // Malformed bytes: the tables say what each becomes.
   Text out = codepage::GbkEncode(codepage::Utf8Decode(utf8));
   if (auto nul = out.find('\0'); nul != Text::npos) out.resize(nul);
   return out;

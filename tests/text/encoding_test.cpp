@@ -143,6 +143,30 @@ TEST(Conversions, ByteOrderMarkDroppedOnlyAtTheStart) {
     EXPECT_EQ(WithoutUtf8Mark(text), after) << test::Hex(text);
 }
 
+// The conversions take characters one at a time and remember them; that must give what the
+// tables give for the whole text, for every character and every two-byte GBK pair.
+TEST(Conversions, OneCharacterAtATimeIsTheWholeTable) {
+  auto utf8 = [](char32_t c) { return codepage::Utf8Encode(std::u32string_view(&c, 1)); };
+  for (char32_t c = 0x80; c <= 0x10FFFF; c += (c < 0x30000 ? 1 : 0x3FF)) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string text = "a" + utf8(c) + "b";
+    ASSERT_EQ(Utf8ToGbk(text), codepage::GbkEncode(codepage::Utf8Decode(text))) << test::Hex(text);
+  }
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int trail = 0x00; trail <= 0xFF; ++trail) {
+      const std::string text = {'a', static_cast<char>(lead), static_cast<char>(trail), 'b'};
+      ASSERT_EQ(GbkToUtf8(text), codepage::Utf8Encode(codepage::GbkDecode(text)))
+          << test::Hex(text);
+    }
+  }
+  // Runs of characters, and what is no character in the middle of them.
+  const std::string mixed[] = {Gbk("京A苏E粤B"), "\xBE\xA9\xFF\xBE\xA9", "\xBE", "\x80\xBE\xA9",
+                               "a\xBE\xA9"};
+  for (const std::string& gbk : mixed) {
+    EXPECT_EQ(GbkToUtf8(gbk), codepage::Utf8Encode(codepage::GbkDecode(gbk))) << test::Hex(gbk);
+  }
+}
+
 TEST(Conversions, TextEndsAtFirstNul) { EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab"); }
 
 TEST(Conversions, Utf16RoundTrip) {
