@@ -1,7 +1,7 @@
 #include "text/encoding.h"
 
+#include <atomic>
 #include <cstdint>
-#include <unordered_map>
 
 #include "text/codepage.h"
 
@@ -37,19 +37,6 @@ std::size_t Utf8SequenceLength(std::string_view s) {
   return 0;
 }
 
-// Whether one character (its UTF-8 bytes) comes back from GBK as itself. Pages use few distinct
-// characters, so each thread remembers its answers.
-bool CharacterRoundTrips(std::string_view character) {
-  thread_local std::unordered_map<std::uint32_t, bool> known;
-  std::uint32_t key = 0;
-  for (char c : character) key = key << 8 | static_cast<unsigned char>(c);
-  if (auto it = known.find(key); it != known.end()) return it->second;
-  if (known.size() >= 65536) known.clear();
-  const bool same = GbkToUtf8(Utf8ToGbk(character)) == character;
-  known.emplace(key, same);
-  return same;
-}
-
 // The code point of a well-formed sequence of `n` bytes.
 char32_t DecodeSequence(std::string_view s, std::size_t n) {
   const auto b = [&](std::size_t i) {
@@ -60,33 +47,65 @@ char32_t DecodeSequence(std::string_view s, std::size_t n) {
   return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
 }
 
-// Texts use few distinct characters: each thread remembers what the tables said for each one,
-// so that a plate or a page costs one table call per new character, not one per character.
-constexpr std::size_t kRemembered = 65536;
+// Texts use few distinct characters: what the code-page tables said for one is remembered, so
+// that a plate or a page costs one table call per new character, not one per character. One
+// entry a character, shared by every thread: 0 while not asked, else 1 + the length of the
+// answer in the low byte and up to three bytes of it above. Every thread that asks first writes
+// the same value, so relaxed order is enough.
+using Remembered = std::atomic<std::uint32_t>;
 
-// The GBK bytes of one code point, as GbkEncode gives them ("?" when GBK lacks it).
-const std::string& GbkOfCodePoint(char32_t cp) {
-  thread_local std::unordered_map<char32_t, std::string> known;
-  if (auto it = known.find(cp); it != known.end()) return it->second;
-  if (known.size() >= kRemembered) known.clear();
-  return known.emplace(cp, codepage::GbkEncode(std::u32string_view(&cp, 1))).first->second;
+std::uint32_t Pack(std::string_view bytes) {
+  std::uint32_t entry = static_cast<std::uint32_t>(bytes.size()) + 1;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * (i + 1));
+  }
+  return entry;
 }
 
-// The UTF-8 of a two-byte GBK character, as GbkDecode gives it; null for a pair that is not one
-// character (those go through the table with their neighbours).
-const std::string* Utf8OfGbkPair(unsigned char lead, unsigned char trail) {
-  if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE || trail == 0x7F) return nullptr;
-  thread_local std::unordered_map<std::uint16_t, std::string> known;  // empty: not a character
-  const auto key = static_cast<std::uint16_t>(lead << 8 | trail);
-  auto it = known.find(key);
-  if (it == known.end()) {
-    if (known.size() >= kRemembered) known.clear();
-    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    std::u32string cps = codepage::GbkDecode(std::string_view(pair, 2));
-    const bool one = cps.size() == 1 && cps[0] != U'?';
-    it = known.emplace(key, one ? codepage::Utf8Encode(cps) : std::string()).first;
+void AppendPacked(std::string& out, std::uint32_t entry) {
+  const std::size_t n = (entry & 0xFF) - 1;
+  for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char>(entry >> (8 * (i + 1))));
+}
+
+// Appends the GBK bytes of one code point, as GbkEncode gives them ("?" when GBK lacks it).
+void AppendGbkOf(std::string& out, char32_t cp) {
+  static Remembered known[0x10000];  // the characters GBK may hold are all below U+10000
+  if (cp >= 0x10000) {
+    out += codepage::GbkEncode(std::u32string_view(&cp, 1));
+    return;
   }
-  return it->second.empty() ? nullptr : &it->second;
+  std::uint32_t entry = known[cp].load(std::memory_order_relaxed);
+  if (entry == 0) {
+    const std::string gbk = codepage::GbkEncode(std::u32string_view(&cp, 1));
+    if (gbk.size() > 3) {
+      out += gbk;
+      return;
+    }
+    entry = Pack(gbk);
+    known[cp].store(entry, std::memory_order_relaxed);
+  }
+  AppendPacked(out, entry);
+}
+
+// Appends the UTF-8 of a two-byte GBK character, as GbkDecode gives it; false, with nothing
+// appended, for a pair that is not one character (those go through the table with their
+// neighbours).
+bool AppendUtf8OfPair(std::string& out, unsigned char lead, unsigned char trail) {
+  if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE || trail == 0x7F) return false;
+  static Remembered known[126 * 191];
+  Remembered& slot = known[(lead - 0x81) * 191 + (trail - 0x40)];
+  std::uint32_t entry = slot.load(std::memory_order_relaxed);
+  if (entry == 0) {
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    const std::u32string cps = codepage::GbkDecode(std::string_view(pair, 2));
+    const std::string utf8 =
+        cps.size() == 1 && cps[0] != U'?' ? codepage::Utf8Encode(cps) : std::string();
+    entry = utf8.size() <= 3 ? Pack(utf8) : Pack({});
+    slot.store(entry, std::memory_order_relaxed);
+  }
+  if (entry == Pack({})) return false;
+  AppendPacked(out, entry);
+  return true;
 }
 
 bool IsSafeByte(unsigned char b) {
@@ -126,10 +145,9 @@ std::string GbkToUtf8(std::string_view gbk) {
       ++i;
       continue;
     }
-    const std::string* utf8 =
-        i + 1 < gbk.size() ? Utf8OfGbkPair(c, static_cast<unsigned char>(gbk[i + 1])) : nullptr;
-    if (!utf8) return codepage::Utf8Encode(codepage::GbkDecode(gbk));
-    out += *utf8;
+    if (i + 1 >= gbk.size() || !AppendUtf8OfPair(out, c, static_cast<unsigned char>(gbk[i + 1]))) {
+      return codepage::Utf8Encode(codepage::GbkDecode(gbk));
+    }
     i += 2;
   }
   return out;
@@ -155,7 +173,7 @@ Text Utf8ToGbk(std::string_view utf8) {
       wellFormed = false;
       break;
     }
-    fast += GbkOfCodePoint(DecodeSequence(text.substr(i), n));
+    AppendGbkOf(fast, DecodeSequence(text.substr(i), n));
     i += n;
   }
   if (wellFormed) return fast;
@@ -175,7 +193,8 @@ bool RoundTripsThroughGbk(std::string_view utf8) {
       continue;
     }
     const std::size_t n = Utf8SequenceLength(utf8.substr(i));
-    if (n == 0 || !CharacterRoundTrips(utf8.substr(i, n))) return false;
+    const std::string_view character = utf8.substr(i, n);
+    if (n == 0 || GbkToUtf8(Utf8ToGbk(character)) != character) return false;
     i += n;
   }
   return true;
