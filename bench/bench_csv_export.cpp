@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/csv_export.h"
+#include "app/results/csv_export.h"
 #include "lists/query_list.h"
 #include "lists/result_kind.h"
 #include "text/encoding.h"
@@ -45,11 +45,11 @@ void Fill(cheyu::QueryList& list) {
         list.SetStatus(row, cheyu::RowStatus::Occupied);
         break;
       case 2:
-        list.SetColumn2(row, failed);
+        list.SetNote(row, failed);
         list.SetCellColour(row, 1, cheyu::kColourBlack, cheyu::kColourQuerying);
         break;
       default:
-        list.SetColumn2(row, message);
+        list.SetNote(row, message);
         list.SetCellColour(row, 1, cheyu::kColourBlack, cheyu::kColourQuerying);
     }
     list.SetAnsweredAt(row, kStart + static_cast<std::uint32_t>(i / 1000));
@@ -58,7 +58,7 @@ void Fill(cheyu::QueryList& list) {
 
 struct PlainRow {
   std::uint32_t id;
-  std::string plate, column2, kind;
+  std::string plate, note, kind;
   std::uint32_t answeredAt;
 };
 
@@ -66,7 +66,7 @@ std::vector<PlainRow> PlainRows(const cheyu::QueryList& list) {
   std::vector<PlainRow> rows;
   rows.reserve(list.Size());
   list.Visit([&](const cheyu::QueryRowView& r) {
-    rows.push_back({r.id, cheyu::GbkToUtf8(r.plate), cheyu::GbkToUtf8(r.column2),
+    rows.push_back({r.id, cheyu::GbkToUtf8(r.plate), cheyu::GbkToUtf8(r.note),
                     cheyu::GbkToUtf8(cheyu::ResultKindName(cheyu::ClassifyRow(r))), r.answeredAt});
   });
   return rows;
@@ -96,7 +96,7 @@ std::string PlainWriter(const std::vector<PlainRow>& rows) {
     out += ',';
     Field(out, r.plate);
     out += ',';
-    Field(out, r.column2);
+    Field(out, r.note);
     out += ',';
     out += r.kind;
     out += ',';

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/csv_export.h"
-#include "app/run_progress.h"
+#include "app/results/csv_export.h"
+#include "app/results/run_progress.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
@@ -52,7 +52,7 @@ TEST_F(ResultsExportTest, PythonReadsBackTheSameRows) {
   QueryList list;
   list.Append(std::vector<Text>{Gbk("京A1B338"), Gbk("粤B,\"8\"")}, "2020-05-01",
               RowNumbering::OneBased);
-  list.SetColumn2(1, Gbk("该号牌\"已被\"选用,请换号"));
+  list.SetNote(1, Gbk("该号牌\"已被\"选用,请换号"));
   list.SetStatus(0, RowStatus::Available);
   list.SetAnsweredAt(0, 1700000000);
   RecordingMessages messages;
@@ -88,16 +88,16 @@ TEST(ResultsTable, SameBytesForEveryKindOfRow) {
               Gbk("2024-03-07"), RowNumbering::OneBased);
   list.SetStatus(1, RowStatus::Available);
   list.SetAnsweredAt(1, 1700000000);
-  list.SetColumn2(2, Gbk("该号牌\"已被\"选用,请换号"));
+  list.SetNote(2, Gbk("该号牌\"已被\"选用,请换号"));
   list.SetCellColour(2, 1, kColourBlack, kColourQuerying);
-  list.SetColumn2(3, Gbk("Err.失败"));
+  list.SetNote(3, Gbk("Err.失败"));
   list.SetAnsweredAt(3, 1700000000);
   list.SetStatus(4, RowStatus::Occupied);
   list.SetAnsweredAt(4, 1700000100);
   list.SetCellColour(5, 1, kColourBlack, kColourOverdue);
-  list.SetColumn2(6, "a\r\nb");
+  list.SetNote(6, "a\r\nb");
   list.SetAnsweredAt(6, 1700000001);
-  list.SetColumn2(7, Gbk("2024-03-07"));
+  list.SetNote(7, Gbk("2024-03-07"));
   const auto time = [](std::uint32_t s) {
     return s ? "t" + std::to_string(s) + (s == 1700000100 ? ",x" : "") : std::string();
   };
