@@ -3,8 +3,9 @@
 // exchange and then a query exchange, each on a new handle and connection.
 //
 // For answer delays of 0, 1, 5, 20 and 100 ms (token delay 0), and a token delay of 5 ms, the
-// bench runs the loop and the program's run in turn on the same stand-in (ABAB…), with about
-// a second of rows each, and prints the rows/s of each side (medians) and program ÷ loop.
+// bench runs the loop and the program's run in turn on the same stand-in (ABBA…), with about
+// a second of rows each, and prints the rows/s of each side and program ÷ loop: of the best turn
+// of each side (the one the loaded machine disturbed least), and of the medians.
 // Then the same for `cheyu-cli query` as a whole process against the loop as a process
 // (bare_query_loop) on the same number file. Goal: >= 0.95 at every delay, both ways.
 //
@@ -41,6 +42,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -171,10 +174,12 @@ int main() {
     int token, query;
   };
   const Delays cases[] = {{0, 0}, {0, 1}, {0, 5}, {0, 20}, {0, 100}, {5, 0}};
-  std::printf("medians of %d turns each; run = the program's query run, cli = cheyu-cli query\n",
-              rounds);
-  std::printf("%6s %6s %6s %10s %10s %7s %9s %9s %7s\n", "token", "answer", "rows", "loop r/s",
-              "run r/s", "ratio", "loop s", "cli s", "ratio");
+  std::printf(
+      "%d turns each; run = the program's query run, cli = cheyu-cli query; ratio = "
+      "program / loop, of the best turns (of the medians)\n",
+      rounds);
+  std::printf("%6s %6s %6s %10s %10s %15s %8s %8s %15s\n", "token", "answer", "rows", "loop r/s",
+              "run r/s", "run ratio", "loop s", "cli s", "cli ratio");
   for (const Delays& d : cases) {
     cheyu::test::QueryHarness h({"--query-delay-ms", std::to_string(d.query), "--token-delay-ms",
                                  std::to_string(d.token), "--query-occupied-rate", "0.3"});
@@ -197,13 +202,23 @@ int main() {
 
     std::vector<double> loop, run, loopProcess, cli;
     int runs = 0;
+    // The sides take turns, and which goes first changes every round (ABBA…).
     for (int r = 0; r < rounds; ++r) {
-      loop.push_back(BareRun(base, gbk));
-      run.push_back(ProgramRun(h, utf8, runs));
-      loopProcess.push_back(
-          ProcessRun({CHEYU_BARE_LOOP_PATH, base + "/token", base + "/query", cheyu::test::kAccount,
-                      cheyu::test::kSecret, numbers.string()}));
-      cli.push_back(ProcessRun({CHEYU_CLI_PATH, "query", numbers.string()}));
+      auto bare = [&] { loop.push_back(BareRun(base, gbk)); };
+      auto program = [&] { run.push_back(ProgramRun(h, utf8, runs)); };
+      auto bareProcess = [&] {
+        loopProcess.push_back(
+            ProcessRun({CHEYU_BARE_LOOP_PATH, base + "/token", base + "/query",
+                        cheyu::test::kAccount, cheyu::test::kSecret, numbers.string()}));
+      };
+      auto cliProcess = [&] {
+        cli.push_back(ProcessRun({CHEYU_CLI_PATH, "query", numbers.string()}));
+      };
+      if (r % 2 == 0) {
+        bare(), program(), bareProcess(), cliProcess();
+      } else {
+        program(), bare(), cliProcess(), bareProcess();
+      }
       cheyu::HttpRequest(base + "/query/clear", cheyu::kHttpPost);
     }
     for (const auto* v : {&loop, &run, &loopProcess, &cli}) {
@@ -211,10 +226,11 @@ int main() {
         measured = false;
       }
     }
-    const double loopRate = rows / Median(loop), runRate = rows / Median(run);
-    std::printf("%3d ms %3d ms %6d %10.1f %10.1f %7.3f %9.3f %9.3f %7.3f\n", d.token, d.query, rows,
-                loopRate, runRate, runRate / loopRate, Median(loopProcess), Median(cli),
-                Median(loopProcess) / Median(cli));
+    const double loopRate = rows / Best(loop), runRate = rows / Best(run);
+    std::printf("%3d ms %3d ms %6d %10.1f %10.1f %7.3f (%5.3f) %8.3f %8.3f %7.3f (%5.3f)\n",
+                d.token, d.query, rows, loopRate, runRate, runRate / loopRate,
+                Median(loop) / Median(run), Best(loopProcess), Best(cli),
+                Best(loopProcess) / Best(cli), Median(loopProcess) / Median(cli));
   }
   fs::remove_all(work);
 
