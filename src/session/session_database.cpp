@@ -16,6 +16,7 @@
 
 #include "files/file_io.h"
 #include "platform/local_time.h"
+#include "session/session_input_texts.h"
 #include "session/session_row_packing.h"
 
 namespace cheyu {
@@ -37,6 +38,7 @@ CREATE TABLE inputs(k INTEGER PRIMARY KEY CHECK (k = 0), region INTEGER NOT NULL
                     include BLOB NOT NULL, exclude BLOB NOT NULL, query_line INTEGER NOT NULL,
                     tab INTEGER NOT NULL);
 CREATE TABLE run_state(k INTEGER PRIMARY KEY CHECK (k = 0), resume_row INTEGER);
+CREATE TABLE input_texts(name TEXT PRIMARY KEY, value BLOB NOT NULL);
 )";
 
 // One connection is used by one thread at a time (the opening thread, then the store's writer),
@@ -186,6 +188,9 @@ int ReadAll(sqlite3* db, SessionContents& out, bool& gaps) {
                                  static_cast<int>(s.Int(3)), static_cast<int>(s.Int(4))};
     }
     if (!s.ok()) return s.rc();
+  }
+  if (out.inputs) {
+    if (int rc = ReadInputTexts(db, *out.inputs); rc != SQLITE_OK) return rc;
   }
   {
     Statement s(db, "SELECT resume_row FROM run_state WHERE resume_row IS NOT NULL");
@@ -342,6 +347,7 @@ SessionContents Salvage(const std::string& path, std::size_t& rows) {
                                    static_cast<int>(s.Int(3)), static_cast<int>(s.Int(4))};
       }
     }
+    if (out.inputs) ReadInputTexts(db, *out.inputs);
   }
   // The resume point is not taken over: its row may be among those lost.
   sqlite3_close_v2(db);
@@ -386,6 +392,9 @@ Attempt OpenForWriting(const std::string& path, SessionContents& contents) {
   // journal_mode answers with a row, which sqlite3_exec ignores.
   if (!Exec(a.db, "PRAGMA journal_mode=WAL") || !Exec(a.db, "PRAGMA synchronous=NORMAL"))
     return fail(sqlite3_errcode(a.db));
+  // A file from before the named inputs were kept gets their table now (nothing when it cannot:
+  // the inputs are then not written, as the rest).
+  Exec(a.db, kInputTextsTable);
   if (int rc = ReadAll(a.db, contents, a.gaps); rc != SQLITE_OK) return fail(rc);
   return a;
 }
@@ -642,7 +651,7 @@ bool SessionDatabase::WriteInputs(const SessionInputs& inputs) {
   s.BindText(3, inputs.exclude);
   s.Bind(4, inputs.queryLine);
   s.Bind(5, inputs.tab);
-  return s.Step();
+  return s.Step() && WriteInputTexts(db_, inputs);
 }
 
 bool SessionDatabase::WriteResumeRow(std::optional<std::size_t> row) {

@@ -4,6 +4,7 @@
 //   dump NAME   -> NAME.json (every named widget) and NAME.png (the shown windows)
 //   click NAME  -> clicks the button with that object name
 //   close       -> asks the main window to close, as its close button does
+//   minimize    -> minimises the main window
 // Each command file is removed when done; "<dir>/done" then holds the command.
 #include <QDir>
 #include <QObject>

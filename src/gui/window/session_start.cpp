@@ -1,0 +1,42 @@
+#include "gui/window/session_start.h"
+
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+
+#include "gui/base/run_on_ui_thread.h"
+#include "gui/window/main_window.h"
+#include "gui/window/session_inputs.h"
+#include "gui/window/session_notices.h"
+#include "text/encoding.h"
+
+namespace cheyu {
+
+void RestoreSessionAfterShow(MainWindow& window, const std::string& directory) {
+  // What a restore would overwrite or what works on rows not yet read: the harvests, the filter,
+  // the query run, the export, and both lists with their menus and keys.
+  QList<QPointer<QWidget>> waiting;
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           window.harvestSegmentsButton(), window.harvestOverdueButton(), window.filterButton(),
+           window.startQueryButton(), window.exportAvailableButton(), window.segmentList(),
+           window.queryList()}) {
+    if (!w->isEnabled()) continue;
+    w->setEnabled(false);
+    waiting << w;
+  }
+  window.state().log().WriteLog("正在恢复…"_gbk);
+  const QPointer<MainWindow> owner(&window);
+  window.state().OpenSessionInBackground(
+      directory, [owner, waiting](std::optional<SessionInputs> inputs) {
+        QueueOnUiThread(owner, [waiting, inputs = std::move(inputs)](MainWindow& w) mutable {
+          for (const QPointer<QWidget>& control : waiting) {
+            if (control) control->setEnabled(true);
+          }
+          KeepSessionInputs(w, std::move(inputs));
+          ShowSessionNotices(w, w.state().session());
+        });
+      });
+}
+
+}  // namespace cheyu
