@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "files/file_io.h"
+#include "session/choice_tables.h"
 
 namespace cheyu {
 namespace {
@@ -125,6 +126,7 @@ bool ReadAll(sqlite3* db, SessionContents& out) {
     if (!s.ok()) return false;
     if (s.Next(failed)) out.resumeRow = static_cast<std::size_t>(s.Int(0));
   }
+  if (!ReadChoice(db, out.choice)) return false;
   return !failed;
 }
 
@@ -167,6 +169,7 @@ sqlite3* OpenUsable(const std::string& path, SessionContents& contents) {
   }
   // journal_mode answers with a row, which sqlite3_exec ignores.
   if (!Exec(db, "PRAGMA journal_mode=WAL") || !Exec(db, "PRAGMA synchronous=NORMAL")) return fail();
+  if (!CreateChoiceTables(db)) return fail();
   if (!ReadAll(db, contents)) return fail();
   return db;
 }
@@ -317,6 +320,10 @@ bool SessionDatabase::WriteInputs(const SessionInputs& inputs) {
   s.Bind(4, inputs.queryLine);
   s.Bind(5, inputs.tab);
   return s.Run();
+}
+
+bool SessionDatabase::WriteChoice(const ChoiceRecord& record) {
+  return cheyu::WriteChoice(db_, record);
 }
 
 bool SessionDatabase::WriteResumeRow(std::optional<std::size_t> row) {

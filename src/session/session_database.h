@@ -52,6 +52,7 @@ class SessionDatabase {
   bool WriteOverdue(const OverdueRecord& record);
   bool WriteInputs(const SessionInputs& inputs);
   bool WriteResumeRow(std::optional<std::size_t> row);
+  bool WriteChoice(const ChoiceRecord& record);
 
  private:
   explicit SessionDatabase(sqlite3* db) : db_(db) {}

@@ -95,6 +95,14 @@ void SessionStore::SaveResumeRow(std::optional<std::size_t> row) {
   changed_.notify_all();
 }
 
+void SessionStore::SaveChoice(ChoiceRecord record) {
+  if (!database_) return;
+  std::lock_guard lock(mutex_);
+  pending_.choice = std::move(record);
+  ++marked_;
+  changed_.notify_all();
+}
+
 void SessionStore::Flush() {
   if (!database_) return;
   std::unique_lock lock(mutex_);
@@ -170,6 +178,7 @@ void SessionStore::Write(Pending pending) {
   if (ok && pending.inputs) ok = db.WriteInputs(*pending.inputs);
   if (ok && pending.overdue) ok = db.WriteOverdue(*pending.overdue);
   if (ok && pending.resumeRow) ok = db.WriteResumeRow(*pending.resumeRow);
+  if (ok && pending.choice) ok = db.WriteChoice(*pending.choice);
   if (ok) ok = db.Commit();
   if (!ok) {
     db.Rollback();
@@ -182,6 +191,7 @@ void SessionStore::Write(Pending pending) {
       if (!pending_.inputs) pending_.inputs = pending.inputs;
       if (!pending_.overdue) pending_.overdue = std::move(pending.overdue);
       if (!pending_.resumeRow) pending_.resumeRow = pending.resumeRow;
+      if (!pending_.choice) pending_.choice = std::move(pending.choice);
     }
     if (log_ && !writeFailedLogged_) {
       writeFailedLogged_ = true;

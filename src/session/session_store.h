@@ -50,6 +50,7 @@ class SessionStore {
   void SaveInputs(const SessionInputs& inputs);
   void SaveOverdue(OverdueRecord record);
   void SaveResumeRow(std::optional<std::size_t> row);
+  void SaveChoice(ChoiceRecord record);
   // Waits until everything changed before the call is written (exit, tests).
   void Flush();
 
@@ -73,9 +74,10 @@ class SessionStore {
     std::optional<SessionInputs> inputs;
     std::optional<OverdueRecord> overdue;
     std::optional<std::optional<std::size_t>> resumeRow;
+    std::optional<ChoiceRecord> choice;
     bool Empty() const {
       return !segments && !rewriteQueries && queryRanges.empty() && !inputs && !overdue &&
-             !resumeRow;
+             !resumeRow && !choice;
     }
   };
 

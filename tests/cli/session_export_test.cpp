@@ -56,6 +56,8 @@ class SessionExportTest : public testing::TestWithParam<ExportCase> {
     queries.SetStatus(1, RowStatus::Occupied);
     queries.SetColumn2(2, Gbk("Err.失败"));
     queries.SetCellColour(4, 1, kColourBlack, kColourOverdue);
+    // Starred: one plate of the list with a note, one that is no longer in it.
+    store.SaveChoice({{{Gbk("京A00002"), Gbk("给爸爸")}, {Gbk("京A99999"), {}}}, {}});
   }
 };
 
@@ -88,6 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ExportCase{"FailedToAFile",
                                "session export --status failed --data-dir {dir} -o {out}", 0, "",
                                Gbk("京A00003\r\n京A00004\r\n京A00005\r\n")},
+                    // The starred plates in their order, each note after a tab.
+                    ExportCase{"StarredToTheTerminal",
+                               "session export --status starred --data-dir {dir}", 0,
+                               "京A00002\t给爸爸\r\n京A99999\r\n", std::nullopt},
+                    ExportCase{"StarredToAFile",
+                               "session export --status starred --data-dir {dir} -o {out}", 0, "",
+                               Gbk("京A00002\t给爸爸\r\n京A99999\r\n")},
                     ExportCase{"GbkToTheTerminal",
                                "session export --status available --encoding gbk --data-dir {dir}",
                                0, Gbk("京A00001\r\n"), std::nullopt},
