@@ -60,20 +60,21 @@ std::size_t LiveCount::Counts() const {
 
 void LiveCount::Run(std::stop_token stop) {
   using Clock = std::chrono::steady_clock;
-  Clock::time_point lastStart = Clock::now() - kLiveCountInterval;
+  Clock::time_point lastEnd = Clock::now() - kLiveCountInterval;
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, stop, [&] { return pending_.has_value(); });
     if (stop.stop_requested()) return;
     // Keys typed within the interval are counted together, as the last of them left the inputs.
-    changed_.wait_until(lock, stop, lastStart + kLiveCountInterval, [] { return false; });
+    // It runs from the end of the last count, so that no two lines come closer than it.
+    changed_.wait_until(lock, stop, lastEnd + kLiveCountInterval, [] { return false; });
     if (stop.stop_requested()) return;
     FilterInputs inputs = std::move(*pending_);
     pending_.reset();
-    lastStart = Clock::now();
     lock.unlock();
     const Text line = LiveCountLine(inputs, segments_);
     if (show_) show_(line);
+    lastEnd = Clock::now();
     lock.lock();
     ++counts_;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The line under 号码规律 while the user types in 包含, 不包含 or 号码规律: how many candidates of
 // the ticked segments the filter would keep ("将保留N个号码"). Counted on a thread of its own with
-// the filter's own expansion, at most once every kLiveCountInterval, the last input always.
+// the filter's own expansion, one count at least kLiveCountInterval after the last one ended,
+// the last input always.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>

@@ -37,10 +37,17 @@ std::vector<PatternPreset> PatternPresets(std::string_view myNumbers) {
     if (IsMonthDay(number)) birthdays.push_back("尾号"_gbk + number);
   }
   return {
-      {"对子"_gbk, "AA"},          {"AABB", "AABB"},        {"ABBA", "ABBA"},
-      {"ABAB", "ABAB"},            {"三连号"_gbk, "AAA"},   {"顺子"_gbk, "顺子"_gbk},
-      {"豹子"_gbk, "豹子"_gbk},    {"尾号8"_gbk, "尾号8"_gbk}, {"尾号6"_gbk, "尾号6"_gbk},
-      {"不含4"_gbk, "不含4"_gbk}, {"生日"_gbk, Join(birthdays)},
+      {"对子"_gbk, "AA"},
+      {"AABB", "AABB"},
+      {"ABBA", "ABBA"},
+      {"ABAB", "ABAB"},
+      {"三连号"_gbk, "AAA"},
+      {"顺子"_gbk, "顺子"_gbk},
+      {"豹子"_gbk, "豹子"_gbk},
+      {"尾号8"_gbk, "尾号8"_gbk},
+      {"尾号6"_gbk, "尾号6"_gbk},
+      {"不含4"_gbk, "不含4"_gbk},
+      {"生日"_gbk, Join(birthdays)},
   };
 }
 

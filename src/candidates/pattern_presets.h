@@ -13,8 +13,8 @@ struct PatternPreset {
   Text rule;  // the rules it writes (GBK); empty for 生日 while 我的数字 holds no date
 };
 
-// 对子, AABB, ABBA, ABAB, 三连号, 顺子, 豹子, 尾号8, 尾号6, 不含4 and 生日, whose rule is 尾号MMDD for
-// every month-and-day of four digits in 我的数字 (`myNumbers`).
+// 对子, AABB, ABBA, ABAB, 三连号, 顺子, 豹子, 尾号8, 尾号6, 不含4 and 生日, whose rule is 尾号MMDD
+// for every month-and-day of four digits in 我的数字 (`myNumbers`).
 std::vector<PatternPreset> PatternPresets(std::string_view myNumbers);
 
 // True when every rule of `preset` is one of the rules in `box` (the text of 号码规律).

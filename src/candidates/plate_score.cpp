@@ -12,11 +12,10 @@ namespace {
 
 struct Labels {
   Text same = "豹子"_gbk, doublePair = "AABB", pair = "对子"_gbk, run = "顺子"_gbk,
-       mirror5 = "ABCBA", mirror4 = "ABBA", repeat6 = "ABCABC", repeat4 = "ABAB",
-       word = "吉数"_gbk, tail = "尾号"_gbk, contains = "含"_gbk, noLetter = "无字母"_gbk,
-       mine = "我的数字"_gbk;
+       mirror5 = "ABCBA", mirror4 = "ABBA", repeat6 = "ABCABC", repeat4 = "ABAB", word = "吉数"_gbk,
+       tail = "尾号"_gbk, contains = "含"_gbk, noLetter = "无字母"_gbk, mine = "我的数字"_gbk;
   // "字母2个" … "字母6个": the letters of a part, two or more.
-  std::array<Text, 7> letters = {Text(), Text(), "字母2个"_gbk, "字母3个"_gbk,
+  std::array<Text, 7> letters = {Text(),        Text(),        "字母2个"_gbk, "字母3个"_gbk,
                                  "字母4个"_gbk, "字母5个"_gbk, "字母6个"_gbk};
   static const Labels& Get() {
     static const Labels labels;
@@ -40,12 +39,15 @@ int Score(std::string_view plate, const std::vector<Text>& myNumbers, Give&& giv
     total += points;
     give(label, digits, points);
   };
+  // Bit i: character i of the part is a digit (a part longer than 32 bytes is no plate's).
+  std::uint32_t digitBits = 0;
+  for (std::size_t i = 0; i < n && i < 32; ++i) {
+    if (IsDigit(p[i])) digitBits |= 1u << i;
+  }
   auto digitsAt = [&](std::size_t i, std::size_t len) {
-    if (i + len > n) return false;
-    for (std::size_t k = i; k < i + len; ++k) {
-      if (!IsDigit(p[k])) return false;
-    }
-    return true;
+    if (i + len > n || i + len > 32) return false;
+    const std::uint32_t want = ((1u << len) - 1) << i;
+    return (digitBits & want) == want;
   };
 
   // Runs of equal digits: three or more are a 豹子, two a pair.
@@ -108,11 +110,14 @@ int Score(std::string_view plate, const std::vector<Text>& myNumbers, Give&& giv
     }
   };
   shapes(
-      5, [](std::string_view d) { return d[0] == d[4] && d[1] == d[3] && d[0] != d[1] && d[1] != d[2]; },
+      5,
+      [](std::string_view d) {
+        return d[0] == d[4] && d[1] == d[3] && d[0] != d[1] && d[1] != d[2];
+      },
       L.mirror5, w.mirror5);
   shapes(
-      4, [](std::string_view d) { return d[0] == d[3] && d[1] == d[2] && d[0] != d[1]; },
-      L.mirror4, w.mirror4);
+      4, [](std::string_view d) { return d[0] == d[3] && d[1] == d[2] && d[0] != d[1]; }, L.mirror4,
+      w.mirror4);
   shapes(
       6,
       [](std::string_view d) {
@@ -120,33 +125,40 @@ int Score(std::string_view plate, const std::vector<Text>& myNumbers, Give&& giv
       },
       L.repeat6, w.repeat6);
   shapes(
-      4, [](std::string_view d) { return d[0] == d[2] && d[1] == d[3] && d[0] != d[1]; },
-      L.repeat4, w.repeat4);
+      4, [](std::string_view d) { return d[0] == d[2] && d[1] == d[3] && d[0] != d[1]; }, L.repeat4,
+      w.repeat4);
 
-  // Number words, each once.
-  static constexpr std::pair<std::string_view, int ScoreWeights::*> kWords[] = {
-      {"168", &ScoreWeights::word},
-      {"518", &ScoreWeights::word},
-      {"520", &ScoreWeights::word},
-      {"1314", &ScoreWeights::word1314}};
-  for (const auto& [word, points] : kWords) {
-    if (std::size_t at = p.find(word); at != std::string_view::npos) {
-      add(L.word, p.substr(at, word.size()), w.*points);
+  // Number words and the 4s, each found once in one pass.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t w168 = kNone, w518 = kNone, w520 = kNone, w1314 = kNone, four = kNone, w14 = kNone,
+              w44 = kNone;
+  auto at = [&](std::size_t i, std::string_view word) { return p.substr(i, word.size()) == word; };
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = p[i];
+    if (c == '1') {
+      if (w168 == kNone && at(i, "168")) w168 = i;
+      if (w1314 == kNone && at(i, "1314")) w1314 = i;
+      if (w14 == kNone && at(i, "14")) w14 = i;
+    } else if (c == '5') {
+      if (w518 == kNone && at(i, "518")) w518 = i;
+      if (w520 == kNone && at(i, "520")) w520 = i;
+    } else if (c == '4') {
+      if (four == kNone) four = i;
+      if (w44 == kNone && at(i, "44")) w44 = i;
     }
   }
+  if (w168 != kNone) add(L.word, p.substr(w168, 3), w.word);
+  if (w518 != kNone) add(L.word, p.substr(w518, 3), w.word);
+  if (w520 != kNone) add(L.word, p.substr(w520, 3), w.word);
+  if (w1314 != kNone) add(L.word, p.substr(w1314, 4), w.word1314);
 
   if (n > 0 && (p[n - 1] == '8' || p[n - 1] == '6' || p[n - 1] == '9')) {
     add(L.tail, p.substr(n - 1), p[n - 1] == '8' ? w.tail8 : w.tail69);
   }
 
-  if (std::size_t at = p.find('4'); at != std::string_view::npos) {
-    add(L.contains, p.substr(at, 1), w.four);
-  }
-  for (std::string_view word : {std::string_view("14"), std::string_view("44")}) {
-    if (std::size_t at = p.find(word); at != std::string_view::npos) {
-      add(L.contains, p.substr(at, 2), w.fourWord);
-    }
-  }
+  if (four != kNone) add(L.contains, p.substr(four, 1), w.four);
+  if (w14 != kNone) add(L.contains, p.substr(w14, 2), w.fourWord);
+  if (w44 != kNone) add(L.contains, p.substr(w44, 2), w.fourWord);
 
   // Letters: every character that is not a digit (a two-byte one counts once).
   std::size_t letters = 0;
@@ -189,17 +201,17 @@ std::vector<Text> ReadMyNumbers(std::string_view text) {
 std::string_view PlatePart(std::string_view plate) {
   if (plate.empty()) return {};
   std::size_t at = 0;
-  if (CharLength(plate, 0) == 2) at = 2;  // the province character
+  if (CharLength(plate, 0) == 2) at = 2;               // the province character
   if (at < plate.size()) at += CharLength(plate, at);  // the city letter
   return plate.substr(at);
 }
 
 PlateScore ScorePlate(std::string_view plate, const std::vector<Text>& myNumbers) {
   PlateScore score;
-  score.score = Score(plate, myNumbers, [&](std::string_view label, std::string_view digits,
-                                            int points) {
-    score.reasons.push_back({label, digits, points});
-  });
+  score.score =
+      Score(plate, myNumbers, [&](std::string_view label, std::string_view digits, int points) {
+        score.reasons.push_back({label, digits, points});
+      });
   return score;
 }
 

@@ -12,27 +12,27 @@
 namespace cheyu {
 
 struct ScoreWeights {
-  int base = 40;            // every plate starts here; the sum is held to 0…100
-  int same3 = 20;           // 豹子: three equal digits in a row
-  int sameEach = 15;        // each further equal digit of that run
-  int sameLucky = 10;       // the run is of 6, 8 or 9 (666, 888, 999)
-  int doublePair = 15;      // AABB: two pairs in a row
-  int pair = 5;             // 对子: two equal digits (AAB), each not in a 豹子 or AABB
-  int run3 = 10;            // 顺子: three rising or falling digits in a row
-  int runEach = 10;         // each further digit of that run
-  int mirror5 = 20;         // ABCBA
-  int mirror4 = 15;         // ABBA
-  int repeat6 = 25;         // ABCABC
-  int repeat4 = 15;         // ABAB
-  int word = 10;            // 168, 518, 520
-  int word1314 = 15;        // 1314
-  int tail8 = 10;           // 尾号8
-  int tail69 = 6;           // 尾号6, 尾号9
-  int four = -15;           // 含4: a 4 anywhere
-  int fourWord = -10;       // 含14, 含44, each
-  int noLetter = 10;        // 无字母: digits only
-  int extraLetter = -5;     // each letter after the first
-  int myDigit = 5;          // 我的数字: each of its characters where it appears
+  int base = 40;         // every plate starts here; the sum is held to 0…100
+  int same3 = 20;        // 豹子: three equal digits in a row
+  int sameEach = 15;     // each further equal digit of that run
+  int sameLucky = 10;    // the run is of 6, 8 or 9 (666, 888, 999)
+  int doublePair = 15;   // AABB: two pairs in a row
+  int pair = 5;          // 对子: two equal digits (AAB), each not in a 豹子 or AABB
+  int run3 = 10;         // 顺子: three rising or falling digits in a row
+  int runEach = 10;      // each further digit of that run
+  int mirror5 = 20;      // ABCBA
+  int mirror4 = 15;      // ABBA
+  int repeat6 = 25;      // ABCABC
+  int repeat4 = 15;      // ABAB
+  int word = 10;         // 168, 518, 520
+  int word1314 = 15;     // 1314
+  int tail8 = 10;        // 尾号8
+  int tail69 = 6;        // 尾号6, 尾号9
+  int four = -15;        // 含4: a 4 anywhere
+  int fourWord = -10;    // 含14, 含44, each
+  int noLetter = 10;     // 无字母: digits only
+  int extraLetter = -5;  // each letter after the first
+  int myDigit = 5;       // 我的数字: each of its characters where it appears
 };
 inline constexpr ScoreWeights kScoreWeights{};
 

@@ -73,13 +73,15 @@ void RowScores::Run(std::stop_token stop) {
 
     // Rows are appended only at the end: the scores of a kept list grow from where they end.
     bool startOver = false;
+    std::vector<Text> plates;
     for (std::size_t at = scores.size();;) {
-      std::vector<QueryRowRecord> rows = list_.Records(at, kRowsPerCopy);
-      if (rows.empty()) break;
-      for (const QueryRowRecord& r : rows) {
-        scores.push_back(static_cast<std::uint8_t>(ScoreOnly(r.row.plate, numbers)));
+      plates.clear();
+      list_.Plates(at, kRowsPerCopy, plates);
+      if (plates.empty()) break;
+      for (const Text& plate : plates) {
+        scores.push_back(static_cast<std::uint8_t>(ScoreOnly(plate, numbers)));
       }
-      at += rows.size();
+      at += plates.size();
       if (stop.stop_requested()) return;
       std::lock_guard check(mutex_);
       if (rescoreAll_) {

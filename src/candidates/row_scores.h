@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "lists/list_observer.h"
+#include "lists/list_port.h"
 #include "lists/query_list.h"
 #include "text/text.h"
 
 namespace cheyu {
 
-class RowScores : public ListObserver {
+class RowScores : public ListPort {
  public:
   using Scores = std::vector<std::uint8_t>;  // by real row
   // `scored` is called on the scoring thread each time newer scores are published.

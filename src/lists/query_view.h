@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "lists/query_list.h"
@@ -19,7 +20,7 @@
 namespace cheyu {
 
 // Score: the highest 靓号分 first.
-enum class ViewOrder : std::uint8_t { List, Id, Plate, Column2, Status, Score };
+enum class ViewOrder : std::uint8_t { List, Id, Plate, Note, Status, Score };
 
 struct ViewChoice {
   ViewOrder order = ViewOrder::List;
@@ -35,10 +36,13 @@ struct ViewMarks {
   std::function<bool(std::string_view plate)> starred = {};  // no function: nothing starred
 };
 
-// The first 16 bytes of a plate as two big-endian numbers: ordering them orders the plates
-// bytewise (the plates of this system are far shorter).
+// The first 16 bytes of a plate as two big-endian numbers (zero-padded) and its length: when
+// the numbers differ they order the plates bytewise; when they are equal the shorter plate comes
+// first, unless both are longer than 16 bytes (the plates of this system are far shorter), which
+// are then told apart by their whole text.
 struct PlateKey {
   std::uint64_t high, low;
+  std::uint32_t length;
   std::uint32_t row;
 };
 
@@ -64,17 +68,19 @@ class QueryView {
 
  private:
   struct Snapshot {
-    std::vector<std::uint32_t> ids;          // ordered by Id only
-    std::vector<std::uint32_t> column2Keys;  // ordered by column 2 only
+    std::vector<std::uint32_t> ids;       // ordered by Id only
+    std::vector<std::uint32_t> noteKeys;  // ordered by column 2 only
     std::vector<ResultKind> kinds;
     std::vector<bool> starred;  // when only starred rows are shown
   };
   Snapshot Take(const QueryList& list, const ViewChoice& choice, const ViewMarks& marks) const;
   void SortPlates(const QueryList& list, bool rowsKept);
+  bool PlateLess(const PlateKey& a, const PlateKey& b) const;
 
   std::vector<std::uint32_t> rows_;     // view row to real row
   std::vector<std::int32_t> viewRows_;  // real row to view row, -1 when hidden
   std::vector<PlateKey> plateKeys_;     // every real row by plate, kept between builds
+  std::unordered_map<std::uint32_t, Text> longPlates_;  // rows whose plates the key cannot hold
 };
 
 }  // namespace cheyu

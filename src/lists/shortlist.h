@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lists/list_observer.h"
+#include "lists/list_port.h"
 #include "text/text.h"
 
 namespace cheyu {
@@ -40,8 +40,8 @@ class Shortlist {
   void Restore(std::span<const ShortlistEntry> entries);
 
   // Told "reset" after every change.
-  void AddObserver(ListObserver* observer) { notifier_.AddObserver(observer); }
-  void RemoveObserver(ListObserver* observer) { notifier_.RemoveObserver(observer); }
+  void AddObserver(ListPort* observer) { notifier_.AddObserver(observer); }
+  void RemoveObserver(ListPort* observer) { notifier_.RemoveObserver(observer); }
 
  private:
   void Changed() const { notifier_.Notify({ListChange::Kind::Reset}); }

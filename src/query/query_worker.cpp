@@ -13,8 +13,6 @@
 namespace cheyu {
 namespace {
 
-constexpr int kPlateColumn = 1;
-
 // The completion step: once per worker, under the lock. Runs from the destructor too, so that a
 // worker that ends by an exception still gives back its place (and its thread ends).
 class Completion {
@@ -96,7 +94,7 @@ void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row
   switch (answer.kind) {
     case AnswerKind::Failure:
       ++run.failed;
-      if (current) context.list.SetColumn2(row, "Err.失败"_gbk);
+      if (current) context.list.SetNote(row, "Err.失败"_gbk);
       break;
     case AnswerKind::Available:
       ++run.available;
@@ -115,7 +113,7 @@ void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row
       break;
     case AnswerKind::Message:
       ++run.failed;
-      if (current) context.list.SetColumn2(row, answer.text);
+      if (current) context.list.SetNote(row, answer.text);
       break;
   }
 }
@@ -127,6 +125,19 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
   QueryState& state = context.state;
   Completion completion(context, run, slot, next);
 
+  // An empty plate (an empty line of an imported file) is never sent: there is nothing to ask,
+  // and the service's answer to it would be read as one about a plate.
+  if (context.list.Plate(row).empty()) {
+    std::unique_lock lock(state.mutex);
+    ++run.failed;
+    if (state.IsCurrent(run)) {
+      StampAnswer(context, row);
+      context.list.SetNote(row, "号牌为空，未查询"_gbk);
+    }
+    completion.Complete(lock);
+    return completion.NextRow();
+  }
+
   ServiceOutcome tokenOutcome;
   Text token = context.credentials->FetchToken(&tokenOutcome);
   if (token.size() != kTokenLength) {
@@ -135,7 +146,7 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
     const Text outage = NoteOutage(run, QueryService::Token, tokenOutcome);
     if (state.IsCurrent(run)) {
       StampAnswer(context, row);
-      context.list.SetColumn2(row, "Token错误"_gbk);
+      context.list.SetNote(row, "Token错误"_gbk);
       context.list.SetStatus(row, RowStatus::None);
     }
     completion.Complete(lock);

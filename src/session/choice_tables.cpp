@@ -57,7 +57,8 @@ bool ReadChoice(sqlite3* db, ChoiceRecord& out) {
     Statement s(db, "SELECT plate, note FROM starred ORDER BY idx");
     if (!s.ok()) return false;
     int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) out.starred.push_back({s.Blob(0), s.Blob(1)});
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+      out.starred.push_back({s.Blob(0), s.Blob(1)});
     if (rc != SQLITE_DONE) return false;
   }
   if (HasTable(db, "my_numbers", failed)) {

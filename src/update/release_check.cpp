@@ -48,7 +48,7 @@ std::optional<ReleaseInfo> ObtainReleaseInfo(const ReleaseCheckSettings& setting
 }
 
 ReleaseCheckResult ReleaseCheck(const ReleaseCheckSettings& settings, const ReleaseLog& log,
-                                ReleasePrompt& prompt) {
+                                ReleasePort& prompt) {
   ReleaseCheckResult result;
   std::optional<ReleaseInfo> info = ObtainReleaseInfo(settings, log);
   if (!info) return result;

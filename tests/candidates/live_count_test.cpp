@@ -10,7 +10,7 @@
 namespace cheyu {
 namespace {
 
-struct SilentControls : FilterControls {
+struct SilentControls : FilterPort {
   void SetFilterRunning(bool) override {}
   void ShowQueryList() override {}
   void ShowMessage(const Text&, const Text&, MessageIcon) override {}
@@ -32,9 +32,8 @@ TEST(LiveCount, CountsWhatTheFilterKeeps) {
     const char* exclude;
     const char* pattern;
   } cases[] = {
-      {"", "", ""},       {"8,68,69", "4,37", ""}, {"8", "", "尾号8，豹子"},
-      {"", "4", "AABB"},  {"", "", "顺子,不含4"}, {"3", "", "XXAAB"},
-      {"", "", "XX\"X\"4A"},
+      {"", "", ""},           {"8,68,69", "4,37", ""}, {"8", "", "尾号8，豹子"}, {"", "4", "AABB"},
+      {"", "", "顺子,不含4"}, {"3", "", "XXAAB"},      {"", "", "XX\"X\"4A"},
   };
   SegmentList segments;
   FillSegments(segments);
@@ -44,7 +43,8 @@ TEST(LiveCount, CountsWhatTheFilterKeeps) {
     SilentControls controls;
     FilterWorker(inputs, segments, queries, controls);
     Text error;
-    EXPECT_EQ(CountKept(inputs, segments, &error), queries.Size()) << c.pattern << " " << GbkToUtf8(error);
+    EXPECT_EQ(CountKept(inputs, segments, &error), queries.Size())
+        << c.pattern << " " << GbkToUtf8(error);
     EXPECT_EQ(GbkToUtf8(LiveCountLine(inputs, segments)),
               "将保留" + std::to_string(queries.Size()) + "个号码")
         << c.include << " " << c.exclude << " " << c.pattern;

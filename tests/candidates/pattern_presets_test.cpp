@@ -25,14 +25,14 @@ TEST(PatternPresets, KeepWhatTheirNamesSay) {
     const char* part;  // after the city letter
     bool kept;
   } cases[] = {
-      {"对子", "12388", true},   {"对子", "12389", false},  {"对子", "12838", false},
-      {"AABB", "B1122", true},   {"AABB", "B1111", false},  {"ABBA", "B1221", true},
-      {"ABBA", "B1212", false},  {"ABAB", "B1212", true},   {"ABAB", "B1221", false},
+      {"对子", "12388", true},   {"对子", "12389", false},   {"对子", "12838", false},
+      {"AABB", "B1122", true},   {"AABB", "B1111", false},   {"ABBA", "B1221", true},
+      {"ABBA", "B1212", false},  {"ABAB", "B1212", true},    {"ABAB", "B1221", false},
       {"三连号", "B2888", true}, {"三连号", "B8882", false}, {"顺子", "X345Y", true},
-      {"顺子", "X543Y", true},   {"顺子", "X135Y", false},  {"豹子", "X777Y", true},
-      {"豹子", "X77Y7", false},  {"尾号8", "A1238", true},  {"尾号8", "A1283", false},
-      {"尾号6", "A1236", true},  {"尾号6", "A1238", false}, {"不含4", "A1235", true},
-      {"不含4", "A1245", false}, {"生日", "A0818", true},   {"生日", "61231", true},
+      {"顺子", "X543Y", true},   {"顺子", "X135Y", false},   {"豹子", "X777Y", true},
+      {"豹子", "X77Y7", false},  {"尾号8", "A1238", true},   {"尾号8", "A1283", false},
+      {"尾号6", "A1236", true},  {"尾号6", "A1238", false},  {"不含4", "A1235", true},
+      {"不含4", "A1245", false}, {"生日", "A0818", true},    {"生日", "61231", true},
       {"生日", "A0819", false},  {"生日", "08180", false},
   };
   // 1332 is no month and day, so it gives no rule.

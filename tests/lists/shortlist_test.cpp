@@ -15,7 +15,7 @@ std::vector<Text> ShownPlates(const QueryList& list, const Shortlist& starred, V
   QueryView view;
   std::vector<std::uint8_t> scores(list.Size());
   for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = static_cast<std::uint8_t>(i * 7 % 5);
-  view.Build(list, {order, false, {}, true},  false,
+  view.Build(list, {order, false, {}, true}, false,
              {scores, [&](std::string_view plate) { return starred.IsStarred(plate); }});
   std::vector<Text> plates;
   for (std::size_t i = 0; i < view.Size(); ++i) plates.push_back(list.Plate(view.RealRow(i)));
@@ -55,8 +55,8 @@ TEST(Shortlist, StarsStayWithTheirPlates) {
     c.command(list);
     for (std::size_t r = 0; r < list.Size(); ++r) {
       const Text plate = list.Plate(r);
-      const bool shouldBe = plate.find(Gbk("88888")) != Text::npos ||
-                            plate.find(Gbk("66666")) != Text::npos;
+      const bool shouldBe =
+          plate.find(Gbk("88888")) != Text::npos || plate.find(Gbk("66666")) != Text::npos;
       EXPECT_EQ(starred.IsStarred(plate), shouldBe) << c.what << " " << GbkToUtf8(plate);
     }
     EXPECT_EQ(starred.Note(Gbk("京A66666")), Gbk("给妈妈")) << c.what;
@@ -69,7 +69,7 @@ TEST(Shortlist, StarsStayWithTheirPlates) {
     }
     std::sort(expected.begin(), expected.end());
     for (ViewOrder order : {ViewOrder::List, ViewOrder::Plate, ViewOrder::Id, ViewOrder::Status,
-                            ViewOrder::Column2, ViewOrder::Score}) {
+                            ViewOrder::Note, ViewOrder::Score}) {
       EXPECT_EQ(ShownPlates(list, starred, order), expected)
           << c.what << " order " << static_cast<int>(order);
     }
@@ -84,8 +84,8 @@ TEST(Shortlist, KeepsItsOrderAndShortNotes) {
   starred.Unstar(Gbk("京A2"));
   const Text longNote = Gbk(std::string(Shortlist::kNoteCharacters + 5, 'x'));
   starred.SetNote(Gbk("京A3"), longNote);
-  const std::vector<ShortlistEntry> want{{Gbk("京A1"), {}},
-                                         {Gbk("京A3"), longNote.substr(0, Shortlist::kNoteCharacters)}};
+  const std::vector<ShortlistEntry> want{
+      {Gbk("京A1"), {}}, {Gbk("京A3"), longNote.substr(0, Shortlist::kNoteCharacters)}};
   EXPECT_EQ(starred.Entries(), want);
   Shortlist restored;
   restored.Restore(std::vector<ShortlistEntry>{want[0], want[1], {Gbk("京A1"), Gbk("again")}});

@@ -40,9 +40,9 @@ TEST(ChoiceTables, ASessionWithoutThemOpensAsItIs) {
   // The file as a program before the starred plates left it.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(dir.file().string().c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, "DROP TABLE starred; DROP TABLE my_numbers;", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
+  EXPECT_EQ(
+      sqlite3_exec(db, "DROP TABLE starred; DROP TABLE my_numbers;", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
 
   std::optional<SessionContents> read =
