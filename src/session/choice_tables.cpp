@@ -51,24 +51,24 @@ bool CreateChoiceTables(sqlite3* db) {
                       nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool ReadChoice(sqlite3* db, ChoiceRecord& out) {
+int ReadChoice(sqlite3* db, ChoiceRecord& out) {
   bool failed = false;
   if (HasTable(db, "starred", failed)) {
     Statement s(db, "SELECT plate, note FROM starred ORDER BY idx");
-    if (!s.ok()) return false;
+    if (!s.ok()) return sqlite3_errcode(db);
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
       out.starred.push_back({s.Blob(0), s.Blob(1)});
-    if (rc != SQLITE_DONE) return false;
+    if (rc != SQLITE_DONE) return rc;
   }
-  if (HasTable(db, "my_numbers", failed)) {
+  if (!failed && HasTable(db, "my_numbers", failed)) {
     Statement s(db, "SELECT text FROM my_numbers");
-    if (!s.ok()) return false;
+    if (!s.ok()) return sqlite3_errcode(db);
     const int rc = sqlite3_step(s.get());
     if (rc == SQLITE_ROW) out.myNumbers = s.Blob(0);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
   }
-  return !failed;
+  return failed ? SQLITE_ERROR : SQLITE_OK;
 }
 
 bool WriteChoice(sqlite3* db, const ChoiceRecord& record) {

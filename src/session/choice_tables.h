@@ -18,8 +18,8 @@ struct ChoiceRecord {
 };
 
 bool CreateChoiceTables(sqlite3* db);
-// Reads them; a file without the tables holds an empty record.
-bool ReadChoice(sqlite3* db, ChoiceRecord& out);
+// Reads them; a file without the tables holds an empty record. The error, or SQLITE_OK.
+int ReadChoice(sqlite3* db, ChoiceRecord& out);
 // Replaces what they hold, in the caller's transaction.
 bool WriteChoice(sqlite3* db, const ChoiceRecord& record);
 
