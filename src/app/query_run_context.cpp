@@ -11,7 +11,8 @@ std::shared_ptr<const QueryRunContext> MakeQueryRunContext(const Settings& setti
                                                            const OverdueSet& overdue,
                                                            std::shared_ptr<QueryControls> controls,
                                                            StartThreadFn startThread,
-                                                           std::function<void(const Text&)> log) {
+                                                           std::function<void(const Text&)> log,
+                                                           std::function<double()> steadySeconds) {
   return std::make_shared<const QueryRunContext>(QueryRunContext{
       state,
       list,
@@ -22,6 +23,7 @@ std::shared_ptr<const QueryRunContext> MakeQueryRunContext(const Settings& setti
       settings.queryEndpoint,
       std::move(startThread),
       std::move(log),
+      std::move(steadySeconds),
   });
 }
 
@@ -33,7 +35,8 @@ std::shared_ptr<const QueryRunContext> MakeQueryRunContext(
       [&state](std::function<void(std::stop_token)> routine) {
         state.StartWorker(std::move(routine));
       },
-      [&state](const Text& line) { state.log().WriteLog(line); });
+      [&state](const Text& line) { state.log().WriteLog(line); },
+      [&clock = state.clock()] { return clock.SteadySeconds(); });
 }
 
 }  // namespace cheyu

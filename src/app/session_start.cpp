@@ -14,13 +14,6 @@ std::optional<SessionInputs> AppState::OpenSession(const std::string& directory)
   SessionContents contents = session_->TakeRestored();
   if (auto line = RestoreSession(contents, segments_, queries_, overdueSet_)) log_.WriteLog(*line);
   session_->Watch(segments_, queries_);
-  {
-    std::lock_guard lock(queryState_.mutex);
-    queryState_.resumeFrom = contents.resumeRow;
-  }
-  queryState_.resumePointChanged = [store = session_.get()](std::optional<std::size_t> row) {
-    store->SaveResumeRow(row);
-  };
   return contents.inputs;
 }
 

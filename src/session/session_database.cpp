@@ -95,7 +95,8 @@ bool ReadAll(sqlite3* db, SessionContents& out) {
                s.Blob(2),
                (flags & 1) != 0,
                static_cast<RowStatus>((flags >> 1) & 3),
-               static_cast<std::uint32_t>(s.Int(5))};
+               static_cast<std::uint32_t>(s.Int(5)),
+               (flags & 8) != 0};
       if (!s.IsNull(4)) {
         auto colour = static_cast<std::uint64_t>(s.Int(4));
         r.plateColour = CellColour{static_cast<Colour>(colour >> 32), static_cast<Colour>(colour)};
@@ -254,7 +255,8 @@ bool SessionDatabase::WriteQueryRows(std::size_t first, std::span<const QueryRow
     s.Bind(2, static_cast<std::int64_t>(r.row.id));
     s.Bind(3, std::string_view(r.row.plate));
     s.Bind(4, std::string_view(r.row.column2));
-    s.Bind(5, (r.row.checked ? 1 : 0) | (static_cast<std::int64_t>(r.row.status) << 1));
+    s.Bind(5, (r.row.checked ? 1 : 0) | (static_cast<std::int64_t>(r.row.status) << 1) |
+                  (r.row.owed ? 8 : 0));
     if (r.plateColour) {
       s.Bind(6, static_cast<std::int64_t>((std::uint64_t{r.plateColour->text} << 32) |
                                           r.plateColour->background));
