@@ -117,6 +117,12 @@ class QueryHarness {
 
   std::string base() const { return service_.base(); }
 
+  // Asks every thread of the harness to stop, as the program's end does.
+  void StopThreads() {
+    std::lock_guard lock(threadsMutex_);
+    for (auto& t : threads_) t.request_stop();
+  }
+
   // "京A00000", "京A00001", … (UTF-8), `count` of them.
   static std::vector<std::string> NumberedPlates(int count) {
     std::vector<std::string> plates;
