@@ -11,10 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/query_run_context.h"
-#include "app/settings.h"
+#include "app/clicks/query_run_context.h"
+#include "app/settings/settings.h"
+#include "cli/number_file_option.h"
 #include "files/file_io.h"
-#include "lists/number_file.h"
+#include "lists/number_file_reader.h"
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
 #include "query/query_dispatcher.h"
@@ -25,11 +26,11 @@ namespace cheyu {
 namespace {
 
 // The terminal's side of a run: the line is given on the command line, the end is awaited.
-class TerminalControls : public QueryControls {
+class TerminalQueryPort : public QueryPort {
  public:
-  explicit TerminalControls(int lineIndex) : lineIndex_(lineIndex) {}
-  void SetStartEnabled(bool) override {}
-  void SetStopEnabled(bool) override {}
+  explicit TerminalQueryPort(int lineIndex) : lineIndex_(lineIndex) {}
+  void SetStartable(bool) override {}
+  void SetStoppable(bool) override {}
   void SetRemainingText(const Text&) override {}
   void SetAvailableText(const Text& text) override {
     std::lock_guard lock(mutex_);
@@ -66,7 +67,7 @@ constexpr int kExitNoAnswer = 3;
 
 struct QueryOptions {
   std::string file;
-  std::string encoding = "gbk";
+  NumberFileChoice encoding = NumberFileChoice::Auto;
   int line = 1;
   std::string retryFor;  // how long an outage is waited out; empty: not at all
 };
@@ -130,10 +131,23 @@ int RunQuery(const QueryOptions& options) {
     std::cerr << "cheyu-cli: cannot read " << options.file << "\n";
     return 1;
   }
-  const bool utf8 = options.encoding == "utf8";
+  const NumberFileReading reading = ReadNumberText(*bytes, options.encoding);
+  // What the reading had to do, said as the window's import says it in its log.
+  if (reading.layout.nulLine) {
+    std::cerr << "cheyu-cli: " << options.file << ": line " << *reading.layout.nulLine
+              << " holds a NUL byte: read up to it, " << reading.layout.unreadBytes
+              << " bytes left unread\n";
+  }
+  if (reading.gbkLinesAfterMark > 0) {
+    std::cerr << "cheyu-cli: " << options.file << ": " << reading.gbkLinesAfterMark
+              << " lines after the UTF-8 mark are not UTF-8, read as GBK\n";
+  }
+  if (reading.changedLines > 0) {
+    std::cerr << "cheyu-cli: " << options.file << ": " << reading.changedLines
+              << " lines hold bytes that cannot be read or characters GBK lacks, sent as \"?\"\n";
+  }
   QueryList list;
-  list.Append(ParseNumberLines(utf8 ? Utf8ToGbk(*bytes) : *bytes), "由外部导入"_gbk,
-              RowNumbering::ZeroBased);
+  list.Append(reading.plates, "由外部导入"_gbk, RowNumbering::ZeroBased);
 
   const Settings settings = ReadSettings();
   // Without both services no row could get an answer: say so instead of failing every row.
@@ -146,7 +160,7 @@ int RunQuery(const QueryOptions& options) {
   }
   QueryState state;
   OverdueSet overdue;
-  auto controls = std::make_shared<TerminalControls>(options.line - 1);
+  auto controls = std::make_shared<TerminalQueryPort>(options.line - 1);
   std::vector<std::jthread> threads;
   std::mutex threadsMutex;
   Text outage;
@@ -187,7 +201,7 @@ int RunQuery(const QueryOptions& options) {
         out.append("已占用");
         break;
       case RowStatus::None:
-        out.append(GbkToUtf8(row.column2));
+        out.append(GbkToUtf8(row.note));
         break;
     }
     out.append("\n");
@@ -219,9 +233,7 @@ std::function<int()> AddQueryCommand(CLI::App& app, CLI::App** subcommand) {
       "exit status 2 when the services are not configured, 3 when no plate got a definite "
       "answer or an outage of a service kept plates from being asked (printed with 未查询)");
   query->add_option("FILE", options->file, "number file, one plate a line")->required();
-  query->add_option("--encoding", options->encoding, "file encoding: gbk or utf8")
-      ->check(CLI::IsMember({"gbk", "utf8"}, CLI::ignore_case))
-      ->capture_default_str();
+  AddNumberFileEncoding(*query, options->encoding);
   query->add_option("--line", options->line, "query line to use (1 = the first)")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();

@@ -4,7 +4,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "harvest/harvest_controls.h"
+#include "harvest/harvest_port.h"
 #include "lists/segment_list.h"
 #include "net/json_document.h"
 #include "text/text.h"
@@ -24,6 +24,6 @@ std::vector<SegmentRow> SegmentRowsOfPage(const JsonDocument& content, int n);
 // enables 按钮3 again. A page that cannot be read ends the harvest with a line that says so in
 // place of the end line (the rows taken before it stay). Every argument is the worker's own.
 void SegmentHarvestWorker(Text url, Text cookies, Text formSuffix, SegmentList& list,
-                          HarvestControls& controls, std::stop_token stop = {});
+                          HarvestPort& controls, std::stop_token stop = {});
 
 }  // namespace cheyu

@@ -14,16 +14,12 @@ std::uint64_t BigEndian(const unsigned char* p) {
   return v;
 }
 
-PlateKey MakeKey(std::string_view plate, std::uint32_t row) {
-  unsigned char bytes[16] = {};
-  std::memcpy(bytes, plate.data(), std::min<std::size_t>(plate.size(), 16));
-  return {BigEndian(bytes), BigEndian(bytes + 8), row};
-}
+constexpr std::size_t kKeyBytes = 16;
 
-bool KeyLess(const PlateKey& a, const PlateKey& b) {
-  if (a.high != b.high) return a.high < b.high;
-  if (a.low != b.low) return a.low < b.low;
-  return a.row < b.row;
+PlateKey MakeKey(std::string_view plate, std::uint32_t row) {
+  unsigned char bytes[kKeyBytes] = {};
+  std::memcpy(bytes, plate.data(), std::min(plate.size(), kKeyBytes));
+  return {BigEndian(bytes), BigEndian(bytes + 8), static_cast<std::uint32_t>(plate.size()), row};
 }
 
 // Stable counting sort of `order` by small keys.
@@ -43,39 +39,48 @@ std::vector<std::uint32_t> CountingSort(const std::vector<std::uint32_t>& order,
 QueryView::Snapshot QueryView::Take(const QueryList& list, ViewOrder order) const {
   Snapshot s;
   std::size_t n = list.Size();
-  const bool ids = order == ViewOrder::Id, column2 = order == ViewOrder::Column2;
+  const bool ids = order == ViewOrder::Id, note = order == ViewOrder::Note;
   if (ids) s.ids.reserve(n);
-  if (column2) s.column2Keys.reserve(n);
+  if (note) s.noteKeys.reserve(n);
   s.kinds.reserve(n);
   list.Visit([&](const QueryRowView& row) {
     if (ids) s.ids.push_back(row.id);
-    if (column2) s.column2Keys.push_back(row.column2Key);
+    if (note) s.noteKeys.push_back(row.noteKey);
     s.kinds.push_back(ClassifyRow(row));
   });
   return s;
 }
 
+// Equal keys mean equal first 16 bytes with zeros past the shorter plate's end: a plate of at
+// most 16 bytes is then a prefix of the other. Equal plates keep list order.
+bool QueryView::PlateLess(const PlateKey& a, const PlateKey& b) const {
+  if (a.high != b.high) return a.high < b.high;
+  if (a.low != b.low) return a.low < b.low;
+  if (a.length > kKeyBytes && b.length > kKeyBytes) {
+    if (int c = longPlates_.at(a.row).compare(longPlates_.at(b.row)); c != 0) return c < 0;
+  } else if (a.length != b.length) {
+    return a.length < b.length;
+  }
+  return a.row < b.row;
+}
+
 void QueryView::SortPlates(const QueryList& list, bool rowsKept) {
-  if (!rowsKept) plateKeys_.clear();
+  if (!rowsKept) {
+    plateKeys_.clear();
+    longPlates_.clear();
+  }
   std::vector<PlateKey> added;
-  bool longPlates = false;
   std::uint32_t known = static_cast<std::uint32_t>(plateKeys_.size()), index = 0;
   list.Visit([&](const QueryRowView& row) {
     if (index >= known) {
       added.push_back(MakeKey(row.plate, index));
-      longPlates = longPlates || row.plate.size() > 16;
+      if (row.plate.size() > kKeyBytes) longPlates_.insert_or_assign(index, Text(row.plate));
     }
     ++index;
   });
   if (added.empty()) return;
-  std::sort(added.begin(), added.end(), KeyLess);
-  if (longPlates) {
-    // Plates longer than the key: order rows with equal keys by their whole plate.
-    std::stable_sort(added.begin(), added.end(), [&](const PlateKey& a, const PlateKey& b) {
-      if (a.high != b.high || a.low != b.low) return KeyLess(a, b);
-      return list.Plate(a.row) < list.Plate(b.row);
-    });
-  }
+  auto less = [this](const PlateKey& a, const PlateKey& b) { return PlateLess(a, b); };
+  std::sort(added.begin(), added.end(), less);
   if (plateKeys_.empty()) {
     plateKeys_ = std::move(added);
     return;
@@ -84,7 +89,7 @@ void QueryView::SortPlates(const QueryList& list, bool rowsKept) {
   std::vector<PlateKey> merged;
   merged.reserve(plateKeys_.size() + added.size());
   std::merge(plateKeys_.begin(), plateKeys_.end(), added.begin(), added.end(),
-             std::back_inserter(merged), KeyLess);
+             std::back_inserter(merged), less);
   plateKeys_ = std::move(merged);
 }
 
@@ -118,9 +123,9 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
       order = CountingSort(order, kResultKinds,
                            [&](std::uint32_t r) { return static_cast<std::size_t>(s.kinds[r]); });
       break;
-    case ViewOrder::Column2: {
+    case ViewOrder::Note: {
       // Few distinct texts: rank them once, then count the rows into their ranks.
-      std::vector<std::uint32_t> keys(s.column2Keys);
+      std::vector<std::uint32_t> keys(s.noteKeys);
       std::sort(keys.begin(), keys.end());
       keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
       std::vector<Text> texts(keys.size());
@@ -128,10 +133,10 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
       for (std::size_t i = 0; i < keys.size(); ++i) slot[keys[i]] = i;
       std::vector<bool> seen(keys.size(), false);
       for (std::uint32_t r = 0; r < n; ++r) {
-        std::size_t k = slot[s.column2Keys[r]];
+        std::size_t k = slot[s.noteKeys[r]];
         if (!seen[k]) {
           seen[k] = true;
-          texts[k] = list.CellText(r, 2);
+          texts[k] = list.CellText(r, kNoteColumn);
         }
       }
       std::vector<std::size_t> byText(keys.size());
@@ -141,7 +146,7 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
       std::vector<std::size_t> rank(keys.size());
       for (std::size_t i = 0; i < byText.size(); ++i) rank[byText[i]] = i;
       std::vector<std::size_t> rowRank(n);
-      for (std::uint32_t r = 0; r < n; ++r) rowRank[r] = rank[slot[s.column2Keys[r]]];
+      for (std::uint32_t r = 0; r < n; ++r) rowRank[r] = rank[slot[s.noteKeys[r]]];
       order = CountingSort(order, keys.size(), [&](std::uint32_t r) { return rowRank[r]; });
       break;
     }

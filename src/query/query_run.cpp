@@ -27,8 +27,8 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
   } else if (kind == RunKind::Unanswered) {
     ctx.list.MarkOwed(UnansweredRows(ctx.list));
   }
-  ctx.controls->SetStartEnabled(false);
-  ctx.controls->SetStopEnabled(true);
+  ctx.controls->SetStartable(false);
+  ctx.controls->SetStoppable(true);
   {
     std::lock_guard lock(state.mutex);
     run->remaining = static_cast<int>(ctx.list.OwedCount());
@@ -54,7 +54,7 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
 }
 
 void StopQueryRun(const QueryRunContext& context) {
-  context.controls->SetStopEnabled(false);
+  context.controls->SetStoppable(false);
   QueryState& state = context.state;
   std::lock_guard lock(state.mutex);
   if (QueryRun* run = state.current.get(); run && run->running) {

@@ -85,7 +85,7 @@ void RecordAnswer(const QueryRunContext& context, const RowTicket& ticket,
   RowAnswer row = Settled(std::nullopt);
   switch (answer.kind) {
     case AnswerKind::Failure:
-      row.column2 = "Err.失败"_gbk;
+      row.note = "Err.失败"_gbk;
       break;
     case AnswerKind::Available:
       row.plateColour = kColourAvailable;
@@ -96,7 +96,7 @@ void RecordAnswer(const QueryRunContext& context, const RowTicket& ticket,
       row.status = RowStatus::Occupied;
       break;
     case AnswerKind::Message:
-      row.column2 = answer.text;
+      row.note = answer.text;
       break;
   }
   if (context.list.Answer(ticket, row) && answer.kind == AnswerKind::Available &&
@@ -114,6 +114,17 @@ std::optional<RowTicket> QueryWorker(const QueryRunContext& context, QueryRun& r
   QueryState& state = context.state;
   Completion completion(context, run, slot, next);
 
+  // An empty plate (an empty line of an imported file) is never sent: there is nothing to ask,
+  // and the service's answer to it would be read as one about a plate.
+  if (ticket.plate.empty()) {
+    std::unique_lock lock(state.mutex);
+    RowAnswer row = Settled(std::nullopt);
+    row.note = "号牌为空，未查询"_gbk;
+    context.list.Answer(ticket, row);
+    completion.Complete(lock);
+    return completion.NextRow();
+  }
+
   ServiceOutcome tokenOutcome;
   Text token = context.credentials->FetchToken(&tokenOutcome);
   if (token.size() != kTokenLength) {
@@ -124,7 +135,7 @@ std::optional<RowTicket> QueryWorker(const QueryRunContext& context, QueryRun& r
                               {QueryService::Token, tokenOutcome});
     } else {
       RowAnswer row = Settled(std::nullopt);
-      row.column2 = "Token错误"_gbk;
+      row.note = "Token错误"_gbk;
       row.status = RowStatus::None;
       context.list.Answer(ticket, row);
     }

@@ -20,7 +20,7 @@ Text IntervalText(double seconds) {
 void SettleAsFailure(const QueryRunContext& context, const HeldFailure& failed) {
   RowAnswer answer;
   answer.status = RowStatus::None;
-  answer.column2 = failed.text;
+  answer.note = failed.text;
   answer.answeredAt = AnswerTimeNow();
   context.list.Answer(failed.ticket, answer);
 }

@@ -25,7 +25,8 @@
 #include <functional>
 
 #include "files/file_io.h"
-#include "gui/translations.h"
+#include "gui/base/translations.h"
+#include "gui/eventually.h"
 #include "gui/window_fixture.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -162,7 +163,7 @@ TEST_F(ChineseWindowTest, ImportDialogOpensANameWithoutTxtAndExportKeepsItsFilte
   EXPECT_EQ(importFilters, QStringList({QString::fromUtf8("文本文件（*.txt） (*.txt)"),
                                         QString::fromUtf8("所有文件 (*)")}));
   EXPECT_EQ(importSuffix, "");
-  QTRY_COMPARE(queryView().rowCount(), 2);
+  ASSERT_EVENTUALLY_EQ(queryView().rowCount(), 2);
   EXPECT_EQ(queryView().index(1, 1).data().toString(), QString::fromUtf8("京B67890"));
   EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join("; ").toStdString();
 
@@ -195,13 +196,13 @@ TEST_F(ChineseWindowTest, ColumnsWidenToTheirContentAndLongAnswersShowWhole) {
   std::vector<Text> plates(1200, Gbk("京A12345"));
   state.queries().Append(plates, "d", RowNumbering::OneBased);
   const Text longAnswer(300, 'x');
-  state.queries().SetColumn2(0, longAnswer);
-  QTRY_COMPARE(queryView().rowCount(), 1200);
+  state.queries().SetNote(0, longAnswer);
+  ASSERT_EVENTUALLY_EQ(queryView().rowCount(), 1200);
   view->scrollToBottom();
   // "1200" and the check box in front of it fit into the Id column.
   const int idNeeds = view->fontMetrics().horizontalAdvance("1200") +
                       view->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-  QTRY_VERIFY(view->columnWidth(0) > 50 && view->columnWidth(0) >= idNeeds);
+  ASSERT_EVENTUALLY(view->columnWidth(0) > 50 && view->columnWidth(0) >= idNeeds);
   EXPECT_EQ(view->columnWidth(2), 190);  // the last column keeps its width...
   EXPECT_EQ(queryView().index(0, 2).data(Qt::ToolTipRole).toString(),
             QString::fromStdString(longAnswer));  // ...and shows a cut text whole
@@ -209,7 +210,7 @@ TEST_F(ChineseWindowTest, ColumnsWidenToTheirContentAndLongAnswersShowWhole) {
   SavePicture("query_list_widened.png");
 
   Trigger(window->queryMenu(), "全部删除");
-  QTRY_COMPARE(view->columnWidth(0), 50);
+  ASSERT_EVENTUALLY_EQ(view->columnWidth(0), 50);
 }
 
 TEST_F(ChineseWindowTest, SplitterBetweenTabsAndLogAndALeastUsableSize) {
@@ -221,7 +222,7 @@ TEST_F(ChineseWindowTest, SplitterBetweenTabsAndLogAndALeastUsableSize) {
   EXPECT_NEAR(double(sizes[0]) / (sizes[0] + sizes[1]), 472.0 / 840, 0.02);
 
   window->resize(100, 100);
-  QTRY_VERIFY(window->width() >= 760 && window->height() >= 600);
+  ASSERT_EVENTUALLY(window->width() >= 760 && window->height() >= 600);
   for (int tab : {0, 1, 2}) {
     window->tabs()->setCurrentIndex(tab);
     SavePicture(QString("main_window_least_tab%1.png").arg(tab));
@@ -236,14 +237,14 @@ TEST_F(ChineseWindowTest, SplitterBetweenTabsAndLogAndALeastUsableSize) {
 TEST_F(ChineseWindowTest, KeysRunTheirCommands) {
   // Enter in 包含 runs 筛选号牌.
   QTest::keyClick(window->includeEdit(), Qt::Key_Return);
-  QTRY_COMPARE(boxes.size(), 1);
+  ASSERT_EVENTUALLY_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0], QString::fromUtf8("温馨提示：|筛选完毕！"));
 
   QueryList& list = state.queries();
   list.Append(std::vector<Text>{"p0", "p1", "p2"}, "d", RowNumbering::OneBased);
   QTableView* view = window->queryList();
   window->tabs()->setCurrentIndex(2);
-  QTRY_COMPARE(queryView().rowCount(), 3);
+  ASSERT_EVENTUALLY_EQ(queryView().rowCount(), 3);
   view->setFocus();
 
   QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);

@@ -1,4 +1,5 @@
-#include "gui/list_menus.h"
+#include "gui/panels/filter_panel.h"
+#include "gui/panels/query_list_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,11 @@
 #include <QTest>
 #include <filesystem>
 
-#include "gui/main_window.h"
-#include "gui/message_boxes.h"
-#include "gui/qt_shell_controls.h"
-#include "gui/query_table_model.h"
+#include "gui/base/message_boxes.h"
+#include "gui/eventually.h"
+#include "gui/lists/query_table_model.h"
+#include "gui/ports/qt_shell_port.h"
+#include "gui/window/main_window.h"
 #include "gui/window_fixture.h"
 #include "lists/number_file.h"
 #include "support/file_bytes.h"
@@ -26,7 +28,8 @@ namespace cheyu {
 namespace {
 
 struct ListMenusTest : test::WindowFixture {
-  ListMenus& menus() { return *window->findChild<ListMenus*>(); }
+  QueryListPanel& menus() { return *window->findChild<QueryListPanel*>(); }
+  FilterPanel& filter() { return *window->findChild<FilterPanel*>(); }
   QAbstractItemModel& queryView() { return *window->queryList()->model(); }
 
   void Trigger(QMenu* menu, const char* item) {
@@ -38,14 +41,14 @@ struct ListMenusTest : test::WindowFixture {
 
 TEST_F(ListMenusTest, FilterButtonFillsQueryListSwitchesTabAndReports) {
   QComboBox* region = window->regionCombo();
-  QTRY_COMPARE(region->count(), 53);
+  ASSERT_EVENTUALLY_EQ(region->count(), 53);
   region->setCurrentIndex(region->findText(QString::fromUtf8("北京-京A")));
   state.segments().Append("A1B300 ~ A1B399", "2020-05-01");
   state.segments().Append("C2D400 ~ C2D499", "2020-06-01");
 
   // Tick the first segment row through its check box in the view.
   QTableView* segments = window->segmentList();
-  QTRY_COMPARE(segments->model()->rowCount(), 2);
+  ASSERT_EVENTUALLY_EQ(segments->model()->rowCount(), 2);
   ASSERT_TRUE(
       segments->model()->setData(segments->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
   EXPECT_EQ(window->includeEdit()->text(), "8,68,69");
@@ -53,11 +56,11 @@ TEST_F(ListMenusTest, FilterButtonFillsQueryListSwitchesTabAndReports) {
 
   window->tabs()->setCurrentIndex(1);
   QTest::mouseClick(window->filterButton(), Qt::LeftButton);
-  QTRY_COMPARE(boxes.size(), 1);
+  ASSERT_EVENTUALLY_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0], QString::fromUtf8("温馨提示：|筛选完毕！"));
   EXPECT_EQ(window->tabs()->currentIndex(), 2);
   EXPECT_TRUE(window->filterButton()->isEnabled());
-  QTRY_COMPARE(queryView().rowCount(), 17);
+  ASSERT_EVENTUALLY_EQ(queryView().rowCount(), 17);
   EXPECT_EQ(queryView().index(0, 0).data().toString(), "1");
   EXPECT_EQ(queryView().index(0, 1).data().toString(), QString::fromUtf8("京A1B308"));
   EXPECT_EQ(queryView().index(16, 1).data().toString(), QString::fromUtf8("京A1B398"));
@@ -66,9 +69,9 @@ TEST_F(ListMenusTest, FilterButtonFillsQueryListSwitchesTabAndReports) {
 
 // The click itself disables the button, so a second click before the worker ends starts nothing.
 TEST_F(ListMenusTest, FilterClickDisablesTheButtonBeforeItReturns) {
-  menus().Filter();
+  filter().Filter();
   EXPECT_FALSE(window->filterButton()->isEnabled());
-  QTRY_COMPARE(boxes.size(), 1);
+  ASSERT_EVENTUALLY_EQ(boxes.size(), 1);
   EXPECT_TRUE(window->filterButton()->isEnabled());
 }
 
@@ -105,14 +108,14 @@ TEST_F(ListMenusTest, ImportAndExportThroughTheChosenFile) {
   menus().SetFileChooser([&](bool) { return std::optional<QString>(chosen); });
 
   Trigger(window->queryMenu(), "导入号码[一行一个]");
-  QTRY_COMPARE(queryView().rowCount(), 2);
+  ASSERT_EVENTUALLY_EQ(queryView().rowCount(), 2);
   EXPECT_EQ(queryView().index(1, 1).data().toString(), QString::fromUtf8("京B67890"));
   EXPECT_EQ(queryView().index(1, 2).data().toString(), QString::fromUtf8("由外部导入"));
 
   state.queries().SetChecked(1, true);
   chosen = QString::fromStdString((folder / "out").string());
   Trigger(window->queryMenu(), "导出选中");
-  QTRY_COMPARE(boxes.size(), 1);
+  ASSERT_EVENTUALLY_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0], QString::fromUtf8("温馨提示：|已导出到>") + chosen + ".txt");
   EXPECT_EQ(ReadWholeFile(folder / "out.txt"), Gbk("京B67890\r\n"));
 

@@ -7,8 +7,9 @@
 #include <QTest>
 #include <thread>
 
-#include "gui/query_table_model.h"
-#include "gui/segment_table_model.h"
+#include "gui/eventually.h"
+#include "gui/lists/query_table_model.h"
+#include "gui/lists/segment_table_model.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -73,7 +74,7 @@ TEST(QueryTableModelTest, WorkerAppendsAreCoalesced) {
     }
   });
   worker.join();
-  QTRY_COMPARE(model.rowCount(), kBatches * 50);
+  ASSERT_EVENTUALLY_EQ(model.rowCount(), kBatches * 50);
   EXPECT_LT(inserted.count(), 10);
   EXPECT_EQ(model.index(kBatches * 50 - 1, 0).data().toString(), QString::number(kBatches * 50));
 }
@@ -91,12 +92,13 @@ TEST(SegmentTableModelTest, HeadersAndTicks) {
   EXPECT_EQ(view.columnWidth(0), 200);
   EXPECT_EQ(view.columnWidth(1), 160);
   list.Append("A1B300 ~ A1B399", "2020-05-01");
-  QTRY_COMPARE(model.rowCount(), 1);
+  ASSERT_EVENTUALLY_EQ(model.rowCount(), 1);
   EXPECT_EQ(model.index(0, 1).data().toString(), "2020-05-01");
   list.TickAll();
-  QTRY_COMPARE(model.index(0, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+  ASSERT_EVENTUALLY_EQ(model.index(0, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(),
+                       Qt::Checked);
   list.Clear();
-  QTRY_COMPARE(model.rowCount(), 0);
+  ASSERT_EVENTUALLY_EQ(model.rowCount(), 0);
 }
 
 }  // namespace

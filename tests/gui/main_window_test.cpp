@@ -1,4 +1,4 @@
-#include "gui/main_window.h"
+#include "gui/window/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,9 @@
 #include <QTest>
 #include <filesystem>
 
-#include "gui/message_boxes.h"
-#include "gui/qt_shell_controls.h"
+#include "gui/base/message_boxes.h"
+#include "gui/eventually.h"
+#include "gui/ports/qt_shell_port.h"
 #include "gui/window_fixture.h"
 #include "platform/paths.h"
 
@@ -134,7 +135,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItems) {
 
 TEST_F(MainWindowTest, RegionFillRunsAtStart) {
   auto* combo = Find<QComboBox>("组合框1");
-  QTRY_COMPARE(combo->count(), 53);
+  ASSERT_EVENTUALLY_EQ(combo->count(), 53);
   EXPECT_EQ(combo->currentIndex(), 0);
   EXPECT_EQ(combo->itemText(0), QString::fromUtf8("北京-京A"));
   EXPECT_EQ(combo->itemText(52), QString::fromUtf8("新疆-新O"));
@@ -164,9 +165,12 @@ TEST_F(MainWindowTest, CloseAsksAndNoKeepsTheWindow) {
 }
 
 TEST_F(MainWindowTest, LogLinesReachTheBox) {
-  state.log().WriteLog("abc");
   auto* box = Find<QPlainTextEdit>("编辑框_日志");
-  QTRY_COMPARE(box->toPlainText(), QString("14:05:09 >>> abc"));
+  ASSERT_NE(box, nullptr);
+  // The start writes its lines from a worker; a line written after them comes last.
+  ASSERT_EVENTUALLY(box->toPlainText().contains(QString::fromUtf8("未取得公告和查询线路")));
+  state.log().WriteLog("abc");
+  ASSERT_EVENTUALLY_EQ(box->toPlainText().split('\n').last(), QString("14:05:09 >>> abc"));
 }
 
 }  // namespace

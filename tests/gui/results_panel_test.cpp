@@ -1,4 +1,4 @@
-#include "gui/results_panel.h"
+#include "gui/panels/results_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,11 @@
 #include <QPushButton>
 
 #include "files/file_io.h"
-#include "gui/list_menus.h"
-#include "gui/query_table_model.h"
-#include "gui/query_view_model.h"
+#include "gui/eventually.h"
+#include "gui/lists/query_table_model.h"
+#include "gui/lists/query_view_model.h"
+#include "gui/panels/filter_panel.h"
+#include "gui/panels/query_list_panel.h"
 #include "gui/window_fixture.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
@@ -30,7 +32,8 @@ namespace fs = std::filesystem;
 
 struct ResultsPanelTest : test::WindowFixture {
   ResultsPanel& panel() { return *window->findChild<ResultsPanel*>(); }
-  ListMenus& menus() { return *window->findChild<ListMenus*>(); }
+  QueryListPanel& menus() { return *window->findChild<QueryListPanel*>(); }
+  FilterPanel& filter() { return *window->findChild<FilterPanel*>(); }
   QAbstractItemModel& shown() { return *window->queryList()->model(); }
   template <class W>
   W* Find(const char* name) {
@@ -118,7 +121,7 @@ TEST_F(ResultsPanelTest, FilteredViewFollowsAnsweredRows) {
   Find<QComboBox>("组合框_显示")->setCurrentIndex(2);  // 占用
   EXPECT_EQ(ShownPlates(), (QStringList{"C6"}));
   state.queries().SetStatus(6, RowStatus::Occupied);
-  QTRY_COMPARE(ShownPlates(), (QStringList{"C6", "C2"}));
+  ASSERT_EVENTUALLY_EQ(ShownPlates(), (QStringList{"C6", "C2"}));
   EXPECT_EQ(window->queryList()->verticalHeader()->count(), 2);
 }
 
@@ -131,13 +134,13 @@ TEST_F(ResultsPanelTest, ExportsFromAFilteredViewTakeTheRealSelection) {
   QString txt = QString::fromStdString((folder / "ticked").string());
   menus().SetFileChooser([&](bool) { return std::optional<QString>(txt); });
   Trigger("导出选中");
-  QTRY_COMPARE(boxes.size(), 1);
+  ASSERT_EVENTUALLY_EQ(boxes.size(), 1);
   EXPECT_EQ(ReadWholeFile(folder / "ticked.txt"), "C6\r\nC4\r\n");
 
   QString csv = QString::fromStdString((folder / "table").string());
   panel().SetFileChooser([&] { return std::optional<QString>(csv); });
   Trigger("导出为表格(CSV)");
-  QTRY_COMPARE(boxes.size(), 2);
+  ASSERT_EVENTUALLY_EQ(boxes.size(), 2);
   EXPECT_EQ(boxes[1], QString::fromUtf8("温馨提示：|已导出到>") + csv + ".csv");
   EXPECT_EQ(ReadWholeFile(folder / "table.csv"),
             "\xEF\xBB\xBFId,号牌,投放日期/结果,状态,查询时间\r\n2,C6,d,占用,\r\n"
@@ -146,20 +149,20 @@ TEST_F(ResultsPanelTest, ExportsFromAFilteredViewTakeTheRealSelection) {
 
 TEST_F(ResultsPanelTest, FilterTakesThePatternAndLogsWhatItAdded) {
   QComboBox* region = window->regionCombo();
-  QTRY_COMPARE(region->count(), 53);
+  ASSERT_EVENTUALLY_EQ(region->count(), 53);
   state.segments().Append("A1B300 ~ A1B399", "2020-05-01");
   state.segments().TickAll();
   Find<QLineEdit>("编辑框_号码规律")->setText(QString::fromUtf8("XXAAB，尾号9"));
-  menus().Filter();
-  QTRY_COMPARE(boxes.size(), 1);
+  filter().Filter();
+  ASSERT_EVENTUALLY_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0], QString::fromUtf8("温馨提示：|筛选完毕！"));
-  QTRY_COMPARE(shown().rowCount(), 3);
+  ASSERT_EVENTUALLY_EQ(shown().rowCount(), 3);
   EXPECT_TRUE(window->logBox()->toPlainText().contains(QString::fromUtf8("新增3个待查号牌")));
   EXPECT_EQ(Counts(), QString::fromUtf8("可用：0  占用：0  逾期：0  未得结果：0  未查询：3"));
 
   Find<QLineEdit>("编辑框_号码规律")->setText("XXAABBC");
-  menus().Filter();
-  QTRY_COMPARE(boxes.size(), 2);
+  filter().Filter();
+  ASSERT_EVENTUALLY_EQ(boxes.size(), 2);
   EXPECT_TRUE(boxes[1].contains(QString::fromUtf8("有7位")));
   EXPECT_TRUE(window->filterButton()->isEnabled());
   EXPECT_EQ(shown().rowCount(), 3);

@@ -5,7 +5,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "gui/session_inputs.h"
+#include "gui/eventually.h"
+#include "gui/window/session_inputs.h"
 #include "session/session_database.h"
 #include "session/session_dir.h"
 #include "session/session_store.h"
@@ -49,14 +50,14 @@ TEST_F(SessionInputsTest, TheLastSessionComesBack) {
   EXPECT_EQ(window->includeEdit()->text(), "1,2");
   EXPECT_EQ(window->excludeEdit()->text(), "3");
   EXPECT_EQ(window->tabs()->currentIndex(), 2);
-  QTRY_COMPARE(window->regionCombo()->count(), 53);
-  QTRY_COMPARE(window->regionCombo()->currentIndex(), 5);
+  ASSERT_EVENTUALLY_EQ(window->regionCombo()->count(), 53);
+  ASSERT_EVENTUALLY_EQ(window->regionCombo()->currentIndex(), 5);
   // The fill's own first entry never replaced the stored one.
   EXPECT_EQ(Stored()->region, 5);
 }
 
 TEST_F(SessionInputsTest, AChangedInputIsKept) {
-  QTRY_COMPARE(window->regionCombo()->currentIndex(), 5);
+  ASSERT_EVENTUALLY_EQ(window->regionCombo()->currentIndex(), 5);
   window->excludeEdit()->setText("4,37");
   window->regionCombo()->setCurrentIndex(7);
   window->tabs()->setCurrentIndex(1);

@@ -1,7 +1,7 @@
 // The main window at its least size: every control of every tab keeps the room it needs to show
 // its text and take input, the lists still show rows, and the longest counts and progress lines
 // and the instruction texts are readable whole.
-#include "gui/window_layout.h"
+#include "gui/window/window_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/run_progress.h"
-#include "gui/qt_text.h"
+#include "app/results/run_progress.h"
+#include "gui/base/qt_text.h"
+#include "gui/eventually.h"
 #include "gui/window_fixture.h"
 #include "lists/result_kind.h"
 #include "text/encoding.h"
@@ -59,9 +60,9 @@ class WindowLayoutTest : public test::WindowFixture {
       state.segments().Append(block + "00 ~ " + block + "99", "2026-03-07 09:00");
     }
     // The pictures show the rows and the first log lines.
-    QTRY_COMPARE(window->queryList()->model()->rowCount(), 40);
-    QTRY_COMPARE(window->segmentList()->model()->rowCount(), 20);
-    QTRY_VERIFY(!window->logBox()->toPlainText().isEmpty());
+    ASSERT_EVENTUALLY_EQ(window->queryList()->model()->rowCount(), 40);
+    ASSERT_EVENTUALLY_EQ(window->segmentList()->model()->rowCount(), 20);
+    ASSERT_EVENTUALLY(!window->logBox()->toPlainText().isEmpty());
   }
 
   // Every visible control of the window with `tab` current: its size hint fits (for the ones that
@@ -131,7 +132,7 @@ TEST_F(WindowLayoutTest, EveryControlOfEveryTabIsUsableAtTheLeastSize) {
     SavePicture(QString("window_open_tab%1.png").arg(tab));
   }
   window->resize(100, 100);
-  QTRY_VERIFY(window->size() == window->minimumSize());
+  ASSERT_EVENTUALLY(window->size() == window->minimumSize());
   ShowLongestLines();
   for (int tab : {0, 1, 2}) {
     ExpectUsable(tab);

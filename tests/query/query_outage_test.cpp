@@ -82,7 +82,7 @@ TEST(QueryOutage, AStreakPausesTheRunWhichRetriesUntilTheServiceIsBack) {
     EXPECT_EQ(Counts(h.list), "可用：0  占用：0  逾期：0  未得结果：0  未查询：8");
     EXPECT_EQ(h.list.OwedCount(), 8u);
     for (std::size_t r = 0; r < 8; ++r) {
-      EXPECT_EQ(GbkToUtf8(h.list.Row(r)->column2), "2024-03-07") << r;
+      EXPECT_EQ(GbkToUtf8(h.list.Row(r)->note), "2024-03-07") << r;
       EXPECT_FALSE(h.PlateColour(r)) << r;
     }
     EXPECT_EQ(h.controls->Count("finished"), 0);
@@ -129,7 +129,7 @@ TEST(QueryOutage, ALoneFailureKeepsThePartsText) {
   for (std::size_t r = 0; r < 4; ++r) {
     if (h.list.Status(r) != RowStatus::None) continue;
     ++failed;
-    EXPECT_EQ(GbkToUtf8(h.list.Row(r)->column2), "Err.失败") << r;
+    EXPECT_EQ(GbkToUtf8(h.list.Row(r)->note), "Err.失败") << r;
     EXPECT_EQ(h.PlateColour(r), kColourQuerying) << r;
   }
   EXPECT_EQ(failed, 1);
