@@ -95,7 +95,7 @@ std::optional<double> ParseDuration(const std::string& text) {
 // Waits for the run to end. An outage pauses it; the pause is waited out (the run retries by
 // itself) for `retryFor` seconds from its start, then the run is stopped. Returns why rows could
 // not be asked, if the run was stopped during an outage.
-Text AwaitRun(const QueryRunContext& context, TerminalControls& controls, double retryFor) {
+Text AwaitRun(const QueryRunContext& context, TerminalQueryPort& controls, double retryFor) {
   using Clock = std::chrono::steady_clock;
   bool outageSeen = false;
   Clock::time_point outageSince = Clock::now();

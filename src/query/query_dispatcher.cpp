@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "lists/result_kind.h"
 #include "platform/working_set.h"
 #include "query/query_counts.h"
 #include "query/query_worker.h"
 #include "query/run_outage.h"
-#include "lists/result_kind.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -125,8 +125,8 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
     if (!goingOn()) break;
     if (run->paused) {
       if (!RetryIfDue(ctx, *run)) {
-        auto left = std::chrono::milliseconds(
-            static_cast<long long>(SecondsToRetry(ctx, *run) * 1000) + 1);
+        auto left =
+            std::chrono::milliseconds(static_cast<long long>(SecondsToRetry(ctx, *run) * 1000) + 1);
         waitStep(lock, std::min(left, kLongest));
       }
       continue;

@@ -42,11 +42,11 @@ struct QueryRun {
   // The outage pause. `streak` holds the rows failed in a row for `streakCause`.
   std::vector<HeldFailure> streak;
   std::optional<ServiceFault> streakCause;
-  bool paused = false;     // no row is started until `retryAt`
-  bool probing = false;    // after a retry, one row at a time until the service answers
-  double retryAt = 0;      // steady seconds (QueryRunContext::steadySeconds)
-  int retries = 0;         // pauses in this outage so far
-  Text pauseReason;        // "查询服务无法连接" and the like
+  bool paused = false;   // no row is started until `retryAt`
+  bool probing = false;  // after a retry, one row at a time until the service answers
+  double retryAt = 0;    // steady seconds (QueryRunContext::steadySeconds)
+  int retries = 0;       // pauses in this outage so far
+  Text pauseReason;      // "查询服务无法连接" and the like
 
   // Worker slots whose worker has finished, for the dispatcher to join.
   std::vector<std::size_t> finishedSlots;

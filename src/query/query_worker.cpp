@@ -176,7 +176,8 @@ std::optional<RowTicket> QueryWorker(const QueryRunContext& context, QueryRun& r
   Text line;
   if (outcome.reply != ServiceReply::Answered) {
     Text text = read.kind == AnswerKind::Failure ? "Err.失败"_gbk : read.text;
-    line = NoteServiceFault(context, run, {ticket, std::move(text)}, {QueryService::Query, outcome});
+    line =
+        NoteServiceFault(context, run, {ticket, std::move(text)}, {QueryService::Query, outcome});
   } else {
     line = NoteServiceAnswered(context, run);
     RecordAnswer(context, ticket, read);

@@ -56,8 +56,7 @@ double RetryInterval(int retriesSoFar) {
 
 double RunClockNow(const QueryRunContext& context) {
   if (context.steadySeconds) return context.steadySeconds();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 std::uint32_t AnswerTimeNow() {

@@ -48,12 +48,14 @@ TEST(QueryListTest, OwedRowsAreTakenInOrderAndAnswersFollowTheirRows) {
     std::optional<std::string> answered;  // the plate that got the answer of row "c"
   } cases[] = {
       {"nothing", [](QueryList&) {}, "c"},
-      {"删除选中 before it", [](QueryList& l) {
+      {"删除选中 before it",
+       [](QueryList& l) {
          l.SetChecked(0, true);
          l.DeleteTicked();
        },
        "c"},
-      {"删除选中 of it", [](QueryList& l) {
+      {"删除选中 of it",
+       [](QueryList& l) {
          l.SetChecked(2, true);
          l.DeleteTicked();
        },

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
 #include "net/http_request.h"
 #include "query/credentials_provider.h"
 #include "query/query_run.h"
 #include "query/query_worker.h"
-#include <gtest/gtest.h>
 
 #include "support/standin_process.h"
 #include "support/wait_until.h"

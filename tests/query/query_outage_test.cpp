@@ -51,7 +51,9 @@ bool Paused(QueryHarness& h) {
   return h.state.current && h.state.current->paused;
 }
 
-std::string Counts(const QueryList& list) { return GbkToUtf8(ResultCountsText(CountResults(list))); }
+std::string Counts(const QueryList& list) {
+  return GbkToUtf8(ResultCountsText(CountResults(list)));
+}
 
 TEST(QueryOutage, AStreakPausesTheRunWhichRetriesUntilTheServiceIsBack) {
   const struct {

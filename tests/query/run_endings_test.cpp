@@ -41,9 +41,8 @@ class LogLines {
   }
   int Count(const std::string& prefix) const {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const auto& l) {
-      return l.rfind(prefix, 0) == 0;
-    }));
+    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                          [&](const auto& l) { return l.rfind(prefix, 0) == 0; }));
   }
 
  private:
@@ -216,8 +215,7 @@ TEST_P(RunEndingsTest, CountsAgreeAndResumeAsksTheOwedRows) {
   EXPECT_EQ(after[ResultKind::NoResult], 0u);
   EXPECT_EQ(SummaryCounts(log), CountsLine(h.list));
   EXPECT_EQ(h.controls->Last("remaining:"), "0");
-  for (std::size_t r = 0; r < h.list.Size(); ++r)
-    EXPECT_NE(h.PlateColour(r), kColourQuerying) << r;
+  for (std::size_t r = 0; r < h.list.Size(); ++r) EXPECT_NE(h.PlateColour(r), kColourQuerying) << r;
   store.reset();
 }
 

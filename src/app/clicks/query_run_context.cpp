@@ -6,13 +6,10 @@
 
 namespace cheyu {
 
-std::shared_ptr<const QueryRunContext> MakeQueryRunContext(const Settings& settings,
-                                                           QueryState& state, QueryList& list,
-                                                           const OverdueSet& overdue,
-                                                           std::shared_ptr<QueryPort> controls,
-                                                           StartThreadFn startThread,
-                                                           std::function<void(const Text&)> log,
-                                                           std::function<double()> steadySeconds) {
+std::shared_ptr<const QueryRunContext> MakeQueryRunContext(
+    const Settings& settings, QueryState& state, QueryList& list, const OverdueSet& overdue,
+    std::shared_ptr<QueryPort> controls, StartThreadFn startThread,
+    std::function<void(const Text&)> log, std::function<double()> steadySeconds) {
   return std::make_shared<const QueryRunContext>(QueryRunContext{
       state,
       list,
