@@ -360,8 +360,13 @@ TEST(OverdueKeptForTheNextStart, OnlyAWholeSetAndAClearAreKept) {
     bool dayLine;                   // the next start names the set's day
   } cases[] = {
       {"a harvest that ended", {"--site-pages", "2", "--site-page-size", "4"}, {1, 2}, 7, 8, false},
-      {"a harvest cut short", {"--site-pages", "3", "--site-page-size", "4", "--site-fault-page",
-        "2", "--site-fault", "drop"}, {1, 2}, 7, 0, false},
+      {"a harvest cut short",
+       {"--site-pages", "3", "--site-page-size", "4", "--site-fault-page", "2", "--site-fault",
+        "drop"},
+       {1, 2},
+       7,
+       0,
+       false},
       {"a wrong-page click", {}, {0, 1}, 7, 0, false},
       {"a set of another day", {"--site-pages", "2", "--site-page-size", "4"}, {1, 2}, 8, 8, true},
   };
