@@ -12,7 +12,7 @@
 //
 // Test routes: GET /query/report (JSON: the largest number of queries seen at once, how many are
 // at work and held now, every body received in order, tokens handed out), POST /query/release
-// (form "count=n": lets n held queries go, all without count), POST /query/clear and POST
+// (form "count=n": lets the n oldest held queries go, all without count), POST /query/clear and POST
 // /query/outage (form "query=drop|500|…|none" fails every query answered from then on with that
 // fault, also one held before; "token=refuse|none" makes the token endpoint refuse with 403),
 // so that a test can take the services down and bring them back mid-run.
@@ -83,7 +83,9 @@ struct Service {
   int inFlight = 0;
   int maxInFlight = 0;
   int held = 0;
-  int releases = 0;  // held queries allowed to go on
+  // Held queries go on in the order they came: the first `releasedUpTo` of them.
+  std::int64_t heldSoFar = 0;
+  std::int64_t releasedUpTo = 0;
   std::vector<std::string> bodies;
   std::mt19937_64 random;
   std::string outage;  // the fault of every query from now on; empty: none
@@ -205,8 +207,8 @@ void HandleQuery(const httplib::Request& req, httplib::Response& res) {
     }
     if (o.hold) {
       ++s.held;
-      s.released.wait(lock, [&] { return s.releases > 0; });
-      --s.releases;
+      const std::int64_t ticket = s.heldSoFar++;
+      s.released.wait(lock, [&] { return ticket < s.releasedUpTo; });
       --s.held;
     }
     if (!s.outage.empty()) fault = s.outage;
@@ -290,7 +292,7 @@ void MountTestRoutes(httplib::Server& server) {
   server.Post("/query/release", [](const httplib::Request& req, httplib::Response& res) {
     Service& s = State();
     std::lock_guard lock(s.mutex);
-    s.releases += req.has_param("count") ? std::stoi(req.get_param_value("count")) : 1 << 30;
+    s.releasedUpTo += req.has_param("count") ? std::stoi(req.get_param_value("count")) : 1 << 30;
     s.released.notify_all();
     res.set_content("released", "text/plain");
   });
