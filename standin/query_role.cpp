@@ -12,10 +12,10 @@
 //
 // Test routes: GET /query/report (JSON: the largest number of queries seen at once, how many are
 // at work and held now, every body received in order, tokens handed out), POST /query/release
-// (form "count=n": lets the n oldest held queries go, all without count), POST /query/clear and POST
-// /query/outage (form "query=drop|500|…|none" fails every query answered from then on with that
-// fault, also one held before; "token=refuse|none" makes the token endpoint refuse with 403),
-// so that a test can take the services down and bring them back mid-run.
+// (form "count=n": lets the n oldest held queries go, all without count), POST /query/clear and
+// POST /query/outage (form "query=drop|500|…|none" fails every query answered from then on with
+// that fault, also one held before; "token=refuse|none" makes the token endpoint refuse with
+// 403), so that a test can take the services down and bring them back mid-run.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>

@@ -58,11 +58,12 @@ TEST(ResultGuard, AsksBeforeWipingResults) {
       {"开始查询 answered 是", Click::Start, true, 0, true,
        "温馨提示：重新查询将清除已有的2个结果，确定吗？", true, nullptr},
       {"Delete with nothing ticked", Click::DeleteKey, true, 0, true, nullptr, false,
-       "温馨提示：没有勾选的号码，未删除任何号码。删除键只删除勾选的号码，选中（高亮）的行不会删除。"},
-      {"Delete answered 否", Click::DeleteKey, false, 2, false, "温馨提示：确定删除勾选的2个号码吗？",
-       false, nullptr},
-      {"Delete answered 是", Click::DeleteKey, false, 2, true, "温馨提示：确定删除勾选的2个号码吗？",
-       true, nullptr},
+       "温馨提示：没有勾选的号码，未删除任何号码。删除键只删除勾选的号码，选中（高亮）的行不会删除"
+       "。"},
+      {"Delete answered 否", Click::DeleteKey, false, 2, false,
+       "温馨提示：确定删除勾选的2个号码吗？", false, nullptr},
+      {"Delete answered 是", Click::DeleteKey, false, 2, true,
+       "温馨提示：确定删除勾选的2个号码吗？", true, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,9 +83,9 @@ TEST(ResultGuard, AsksBeforeWipingResults) {
       return c.yes;
     };
     int threads = 0;
-    auto context = MakeQueryRunContext(
-        Settings{}, state, list, overdue, std::make_shared<SilentQueryPort>(),
-        [&](std::function<void(std::stop_token)>) { ++threads; }, {});
+    auto context =
+        MakeQueryRunContext(Settings{}, state, list, overdue, std::make_shared<SilentQueryPort>(),
+                            [&](std::function<void(std::stop_token)>) { ++threads; }, {});
     RecordingMessages messages;
     bool done = false;
     switch (c.click) {
@@ -103,8 +104,7 @@ TEST(ResultGuard, AsksBeforeWipingResults) {
     }
     EXPECT_EQ(done, c.done);
     EXPECT_EQ(asked, c.question ? std::optional<std::string>(c.question) : std::nullopt);
-    EXPECT_EQ(messages.boxes,
-              c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+    EXPECT_EQ(messages.boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
     if (!c.done && c.results) {
       EXPECT_EQ(list.Status(0), RowStatus::Available);  // nothing wiped
     }
