@@ -85,9 +85,11 @@ bool ReadSegments(std::string_view bytes, Encoding e, SegmentList& segments) {
 
 int Candidates(const std::string& region, const std::string& include, const std::string& exclude,
                const std::string& pattern, const std::string& file, Encoding e) {
-  Text patternError;
-  if (!PatternRules::Parse(Utf8ToGbk(pattern), &patternError)) {
-    std::cerr << "cheyu-cli: " << GbkToUtf8(patternError) << "\n";
+  // The arguments come from the terminal in UTF-8.
+  const FilterInputs inputs{Utf8ToGbk(include), Utf8ToGbk(exclude), Utf8ToGbk(region),
+                            Utf8ToGbk(pattern)};
+  if (Text error = UnreadableInput(inputs); !error.empty()) {
+    std::cerr << "cheyu-cli: " << GbkToUtf8(error) << "\n";
     return 2;
   }
   if (!region.empty() && region.find('-') == std::string::npos) {
@@ -102,9 +104,7 @@ int Candidates(const std::string& region, const std::string& include, const std:
   if (!ReadSegments(*input, e, segments)) return 1;
   QueryList queries;
   SilentFilterPort controls;
-  // The arguments come from the terminal in UTF-8.
-  FilterWorker({Utf8ToGbk(include), Utf8ToGbk(exclude), Utf8ToGbk(region), Utf8ToGbk(pattern)},
-               segments, queries, controls);
+  FilterWorker(inputs, segments, queries, controls);
   std::string out;
   queries.Visit([&](const QueryRowView& row) {
     out.append(std::to_string(row.id)).append("\t").append(Out(row.plate, e));

@@ -191,7 +191,14 @@ std::uint32_t QueryList::AnsweredAt(std::size_t row) const {
 }
 
 std::vector<QueryRowRecord> QueryList::Records(std::size_t first, std::size_t count) const {
+  std::uint64_t layout;
+  return Records(first, count, layout);
+}
+
+std::vector<QueryRowRecord> QueryList::Records(std::size_t first, std::size_t count,
+                                               std::uint64_t& layout) const {
   std::shared_lock lock(mutex_);
+  layout = layout_.load(std::memory_order_relaxed);
   std::vector<QueryRowRecord> records;
   if (first >= rows_.size()) return records;
   const std::size_t end = first + std::min(count, rows_.size() - first);
@@ -232,7 +239,7 @@ void QueryList::Restore(std::span<const QueryRowRecord> records) {
     noteTexts_ = std::move(texts);
     anyColour_ = anyColour;
     CountOwed();
-    ++layout_;
+    layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
 }
@@ -287,11 +294,6 @@ std::optional<RowTicket> QueryList::TakeOwed(std::size_t& cursor, std::uint64_t&
     return RowTicket{cursor++, layout_, Text(r.plate.view())};
   }
   return std::nullopt;
-}
-
-std::uint64_t QueryList::Layout() const {
-  std::shared_lock lock(mutex_);
-  return layout_;
 }
 
 std::optional<std::size_t> QueryList::Locate(const RowTicket& ticket) const {
@@ -407,7 +409,7 @@ void QueryList::DeleteTicked() {
     }
     rows_.resize(kept);
     CountOwed();
-    ++layout_;
+    layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
 }
@@ -419,7 +421,7 @@ void QueryList::DeleteAll() {
     noteTexts_.Clear();
     anyColour_ = false;
     owed_ = 0;
-    ++layout_;
+    layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
 }
@@ -476,7 +478,7 @@ void QueryList::RemoveDuplicates() {
     noteTexts_ = std::move(texts);
     anyColour_ = anyColour;
     CountOwed();
-    ++layout_;
+    layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
 }

@@ -3,6 +3,7 @@
 // the filter, the import and the query workers append and update rows while the UI paints and
 // runs the list commands. The plate cell colours live in the rows, so they follow their rows when
 // rows are deleted.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -127,13 +128,18 @@ class QueryList {
   // moves past it. A list command since the last call (the layout differs) starts the search
   // from the first row again.
   std::optional<RowTicket> TakeOwed(std::size_t& cursor, std::uint64_t& layout);
-  // The layout TakeOwed compares with.
-  std::uint64_t Layout() const;
   // Applies `answer` to the row of `ticket`; false when that row is no longer in the list.
   bool Answer(const RowTicket& ticket, const RowAnswer& answer);
 
   // Copies of rows [first, first + count) clipped to the list, for the session store.
   std::vector<QueryRowRecord> Records(std::size_t first, std::size_t count) const;
+  // Counts the commands that move or replace rows (not appends, not changes of a row), so that
+  // a reader copying the list piece by piece can tell that every piece is of the same list, and
+  // a query's answer that its row is where it was taken.
+  std::uint64_t Layout() const { return layout_.load(std::memory_order_acquire); }
+  // Records as above; `layout` gets the Layout() the copied rows belong to.
+  std::vector<QueryRowRecord> Records(std::size_t first, std::size_t count,
+                                      std::uint64_t& layout) const;
   // Replaces every row by `records` (the session restored at start). An owed row comes back
   // without colour: the query that had painted it grey never answered.
   void Restore(std::span<const QueryRowRecord> records);
@@ -202,8 +208,8 @@ class QueryList {
   Rows rows_;
   TextTable noteTexts_;
   bool anyColour_ = false;
-  std::size_t owed_ = 0;      // rows with kOwed
-  std::uint64_t layout_ = 0;  // changes whenever rows move or go (not when rows are appended)
+  std::size_t owed_ = 0;                  // rows with kOwed
+  std::atomic<std::uint64_t> layout_{0};  // changed only under the exclusive lock
   ListNotifier notifier_;
 };
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,27 +61,41 @@ class RecordingQueryControls : public QueryPort {
   }
   int Count(const std::string& event) const {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count(events_.begin(), events_.end(), event));
+    return CountLocked(event);
   }
   // Waits until `event` has been recorded `times` times.
   bool WaitFor(const std::string& event, int times = 1,
                std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(
-        lock, timeout, [&] { return std::count(events_.begin(), events_.end(), event) >= times; });
+    ++awaited_[event];
+    const bool seen = changed_.wait_for(lock, timeout, [&] { return CountLocked(event) >= times; });
+    --awaited_[event];
+    return seen;
   }
 
   std::atomic<int> lineIndex{0};
 
  private:
+  // Each event is counted as it is recorded, and a waiter is woken only by the event it waits
+  // for, so that recording costs the same at row 100,000 as at row 1 (a run records a few
+  // events per row, and the workers wait for this lock meanwhile).
   void Record(std::string e) {
     std::lock_guard lock(mutex_);
+    ++counts_[e];
+    auto it = awaited_.find(e);
+    const bool wake = it != awaited_.end() && it->second > 0;
     events_.push_back(std::move(e));
-    changed_.notify_all();
+    if (wake) changed_.notify_all();
+  }
+  int CountLocked(const std::string& event) const {
+    auto it = counts_.find(event);
+    return it == counts_.end() ? 0 : it->second;
   }
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> events_;
+  std::unordered_map<std::string, int> counts_;
+  std::unordered_map<std::string, int> awaited_;  // events waited for, with their waiters
 };
 
 class QueryHarness {
