@@ -24,8 +24,7 @@ struct RowFlags {
 
 inline std::int64_t PackFlags(const RowFlags& f) {
   return (std::int64_t{f.checked} << kCheckedBit) |
-         (static_cast<std::int64_t>(f.status) << kStatusShift) |
-         (std::int64_t{f.owed} << kOwedBit);
+         (static_cast<std::int64_t>(f.status) << kStatusShift) | (std::int64_t{f.owed} << kOwedBit);
 }
 
 inline RowFlags UnpackFlags(std::int64_t flags) {
