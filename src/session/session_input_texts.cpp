@@ -19,8 +19,7 @@ int ToInt(std::string_view text) {
 
 int ReadInputTexts(sqlite3* db, SessionInputs& inputs) {
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name, value FROM input_texts", -1, &s, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, "SELECT name, value FROM input_texts", -1, &s, nullptr) != SQLITE_OK) {
     sqlite3_finalize(s);
     // An older file: nothing of these was kept.
     return sqlite3_errcode(db) == SQLITE_ERROR ? SQLITE_OK : sqlite3_errcode(db);
@@ -29,7 +28,8 @@ int ReadInputTexts(sqlite3* db, SessionInputs& inputs) {
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, 1));
-    const std::string value(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
+    const std::string value(bytes ? bytes : "",
+                            static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
     const std::string_view key = name ? name : "";
     if (key == "pattern") {
       inputs.pattern = value;
@@ -49,8 +49,8 @@ int ReadInputTexts(sqlite3* db, SessionInputs& inputs) {
 
 bool WriteInputTexts(sqlite3* db, const SessionInputs& inputs) {
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO input_texts VALUES (?, ?)", -1, &s,
-                         nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO input_texts VALUES (?, ?)", -1, &s, nullptr) !=
+      SQLITE_OK) {
     sqlite3_finalize(s);
     return false;
   }
