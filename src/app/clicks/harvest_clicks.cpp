@@ -123,8 +123,12 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
   controls->SetStartable(HarvestKind::Overdue, false);
   state.StartWorker([url = c.url, cookies = c.cookies, suffix, &set, store, controls, &state,
                      glbm = c.glbm, hpzl = c.hpzl](std::stop_token stop) {
-    OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
+    const PagingEnd end = OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
     state.NoteOverdueHarvested(glbm, hpzl, store.today());
+    // Every complete harvest from the site goes into the numbers' history.
+    if (end == PagingEnd::Ended && !set.Empty()) {
+      state.history().Merge(glbm, hpzl, set.Entries(), HistoryTime(state.clock().Now()));
+    }
   });
 }
 

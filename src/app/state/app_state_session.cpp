@@ -14,6 +14,7 @@ std::optional<SessionInputs> AppState::OpenSession(const std::string& directory)
   SessionContents contents = session_->TakeRestored();
   if (auto line = RestoreSession(contents, segments_, queries_, overdueSet_)) log_.WriteLog(*line);
   session_->Watch(segments_, queries_);
+  if (session_->IsOpen()) history_.Open(session_->file());
   {
     std::lock_guard lock(queryState_.mutex);
     queryState_.resumeFrom = contents.resumeRow;
