@@ -36,7 +36,8 @@ std::vector<std::uint32_t> CountingSort(const std::vector<std::uint32_t>& order,
 
 }  // namespace
 
-QueryView::Snapshot QueryView::Take(const QueryList& list, ViewOrder order) const {
+QueryView::Snapshot QueryView::Take(const QueryList& list, ViewOrder order,
+                                    const std::unordered_set<Text>* plates) const {
   Snapshot s;
   std::size_t n = list.Size();
   const bool ids = order == ViewOrder::Id, note = order == ViewOrder::Note;
@@ -47,6 +48,7 @@ QueryView::Snapshot QueryView::Take(const QueryList& list, ViewOrder order) cons
     if (ids) s.ids.push_back(row.id);
     if (note) s.noteKeys.push_back(row.noteKey);
     s.kinds.push_back(ClassifyRow(row));
+    if (plates) s.inPlates.push_back(plates->contains(Text(row.plate)));
   });
   return s;
 }
@@ -94,7 +96,7 @@ void QueryView::SortPlates(const QueryList& list, bool rowsKept) {
 }
 
 void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rowsKept) {
-  Snapshot s = Take(list, choice.order);
+  Snapshot s = Take(list, choice.order, choice.plates);
   const std::size_t n = s.kinds.size();
   if (rowsKept && plateKeys_.size() > n) rowsKept = false;
 
@@ -103,7 +105,7 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
     if (!rowsKept || plateKeys_.size() != n) SortPlates(list, rowsKept);
     if (plateKeys_.size() != n) {  // rows changed between the two passes: start over
       SortPlates(list, false);
-      s = Take(list, choice.order);
+      s = Take(list, choice.order, choice.plates);
     }
     order.resize(plateKeys_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = plateKeys_[i].row;
@@ -158,6 +160,7 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
   viewRows_.assign(n, -1);
   for (std::uint32_t r : order) {
     if (choice.only && s.kinds[r] != *choice.only) continue;
+    if (choice.plates && !s.inPlates[r]) continue;
     viewRows_[r] = static_cast<std::int32_t>(rows_.size());
     rows_.push_back(r);
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "lists/query_list.h"
@@ -22,6 +23,9 @@ struct ViewChoice {
   ViewOrder order = ViewOrder::List;
   bool descending = false;
   std::optional<ResultKind> only;  // nothing: every row
+  // Only the rows whose plate is in it (the numbers' history: 今日新增, 已消失); null: every row.
+  // Whoever makes the choice keeps the set alive while the choice is in use.
+  const std::unordered_set<Text>* plates = nullptr;
   friend bool operator==(const ViewChoice&, const ViewChoice&) = default;
 };
 
@@ -39,7 +43,7 @@ class QueryView {
  public:
   // True when the view shows every row in list order (nothing to map).
   static bool IsIdentity(const ViewChoice& choice) {
-    return choice.order == ViewOrder::List && !choice.descending && !choice.only;
+    return choice.order == ViewOrder::List && !choice.descending && !choice.only && !choice.plates;
   }
 
   // Builds the view of `list` for `choice`. `rowsKept` says the rows that were there at the last
@@ -58,8 +62,10 @@ class QueryView {
     std::vector<std::uint32_t> ids;       // ordered by Id only
     std::vector<std::uint32_t> noteKeys;  // ordered by column 2 only
     std::vector<ResultKind> kinds;
+    std::vector<bool> inPlates;  // with a plate choice only
   };
-  Snapshot Take(const QueryList& list, ViewOrder order) const;
+  Snapshot Take(const QueryList& list, ViewOrder order,
+                const std::unordered_set<Text>* plates = nullptr) const;
   void SortPlates(const QueryList& list, bool rowsKept);
   bool PlateLess(const PlateKey& a, const PlateKey& b) const;
 

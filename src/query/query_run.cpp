@@ -8,7 +8,11 @@
 
 namespace cheyu {
 
-void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKind kind) {
+namespace {
+
+// `rows`: the run of StartQueryRunOver (kind is then Unanswered). False when nothing started.
+bool StartRun(const std::shared_ptr<const QueryRunContext>& context, RunKind kind,
+              std::vector<std::uint32_t>* rows) {
   const QueryRunContext& ctx = *context;
   QueryState& state = ctx.state;
   auto run = std::make_shared<QueryRun>();
@@ -16,9 +20,11 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
     // From here on late workers of an earlier run leave the rows alone.
     std::lock_guard lock(state.mutex);
     if (kind != RunKind::All) {
-      if (state.current && state.current->running) return;
+      if (state.current && state.current->running) return false;
       run->wholeList = false;
-      if (kind == RunKind::Unanswered) {
+      if (rows) {
+        run->plan = std::move(*rows);
+      } else if (kind == RunKind::Unanswered) {
         run->plan = UnansweredRows(ctx.list);
       } else if (state.current) {
         run->plan = RowsNotStarted(*state.current, ctx.list.Size());
@@ -58,6 +64,18 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
   }
   ctx.startThread(
       [context, run](std::stop_token stop) { QueryDispatcher(context, run, std::move(stop)); });
+  return true;
+}
+
+}  // namespace
+
+void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKind kind) {
+  StartRun(context, kind, nullptr);
+}
+
+bool StartQueryRunOver(const std::shared_ptr<const QueryRunContext>& context,
+                       std::vector<std::uint32_t> rows) {
+  return StartRun(context, RunKind::Unanswered, &rows);
 }
 
 void StopQueryRun(const QueryRunContext& context) {

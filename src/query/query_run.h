@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <vector>
 
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
@@ -38,6 +39,11 @@ struct QueryRunContext {
 // result stays; 剩余查询数 counts the rows of the run. Those two do nothing while a run is going.
 void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context,
                    RunKind kind = RunKind::All);
+
+// A run over just `rows` (new numbers 盯号 found) under the rules of 查询未得结果的号码: every
+// other row keeps its colour and result. False, with nothing started, while a run is going.
+bool StartQueryRunOver(const std::shared_ptr<const QueryRunContext>& context,
+                       std::vector<std::uint32_t> rows);
 
 // Click on 超级按钮_停止查询 (UI thread): disables the stop button and ends the current run's
 // starting of workers; the dispatcher wakes at once.

@@ -42,8 +42,8 @@ bool ReadRows(sqlite3* db, std::vector<NumberHistoryRow>& rows) {
   }
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    rows.push_back({Blob(s, 0), Blob(s, 1), Blob(s, 2), Blob(s, 3), Blob(s, 4), Blob(s, 5),
-                    Blob(s, 6)});
+    rows.push_back(
+        {Blob(s, 0), Blob(s, 1), Blob(s, 2), Blob(s, 3), Blob(s, 4), Blob(s, 5), Blob(s, 6)});
   }
   sqlite3_finalize(s);
   return rc == SQLITE_DONE;
@@ -91,9 +91,9 @@ std::vector<NumberHistoryRow> HistoryTable::Rows() {
 bool HistoryTable::Write(std::span<const NumberHistoryRow> rows) {
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   sqlite3_stmt* s = nullptr;
-  bool ok = sqlite3_prepare_v2(db_,
-                               "INSERT OR REPLACE INTO number_history VALUES (?, ?, ?, ?, ?, ?, ?)",
-                               -1, &s, nullptr) == SQLITE_OK;
+  bool ok =
+      sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO number_history VALUES (?, ?, ?, ?, ?, ?, ?)",
+                         -1, &s, nullptr) == SQLITE_OK;
   for (const NumberHistoryRow& r : rows) {
     if (!ok) break;
     Bind(s, 1, r.authority);
@@ -115,9 +115,8 @@ bool HistoryTable::Write(std::span<const NumberHistoryRow> rows) {
 std::optional<WatchSetting> HistoryTable::Setting() {
   sqlite3_stmt* s = nullptr;
   std::optional<WatchSetting> setting;
-  if (sqlite3_prepare_v2(db_,
-                         "SELECT watch_on, interval_minutes, segments_too FROM watch_setting", -1,
-                         &s, nullptr) == SQLITE_OK &&
+  if (sqlite3_prepare_v2(db_, "SELECT watch_on, interval_minutes, segments_too FROM watch_setting",
+                         -1, &s, nullptr) == SQLITE_OK &&
       sqlite3_step(s) == SQLITE_ROW) {
     setting = WatchSetting{sqlite3_column_int(s, 0) != 0, sqlite3_column_int(s, 1),
                            sqlite3_column_int(s, 2) != 0};

@@ -25,16 +25,16 @@ struct Step {
 
 TEST(WatchSchedule, RunsAtEachIntervalAndPausesOnAnExpiredLogin) {
   const std::vector<Step> steps = {
-      {0, Do::Run, true},                                  // the first run goes at once
-      {5, Do::Check, false},                               // before the interval
-      {10, Do::Check, false, {}, {}, true},                // due, but a manual harvest runs
-      {10.5, Do::Run, true},                               // the harvest is over
-      {20.5, Do::NotReady, true},                          // no logged-in page
-      {21, Do::Check, false},                              // looked at again a little later
+      {0, Do::Run, true},                    // the first run goes at once
+      {5, Do::Check, false},                 // before the interval
+      {10, Do::Check, false, {}, {}, true},  // due, but a manual harvest runs
+      {10.5, Do::Run, true},                 // the harvest is over
+      {20.5, Do::NotReady, true},            // no logged-in page
+      {21, Do::Check, false},                // looked at again a little later
       {22.5, Do::Run, true, WatchOutcome::SiteDown, {false, false, true, false}},
-      {32.5, Do::Run, true, WatchOutcome::SiteDown, {}},   // one line per outage
+      {32.5, Do::Run, true, WatchOutcome::SiteDown, {}},  // one line per outage
       {42.5, Do::Run, true, WatchOutcome::LoginExpired, {true, false, false, true}},
-      {52.5, Do::Check, false},                            // paused: no page loaded since
+      {52.5, Do::Check, false},  // paused: no page loaded since
       {53, Do::LoadPage},
       {53, Do::Run, true, WatchOutcome::LoginExpired, {}},  // still expired: no second alert
       {63, Do::Check, false},

@@ -38,7 +38,8 @@ TEST(SessionHistory, PrintsEachNumberOnceFromTheDayAsked) {
   }
   const std::string header = "号牌\t首次出现\t最后出现\t消失时间\t重现时间\t管理部门\t号牌种类\n";
   const std::string one = "浙A11111\t2026-12-18 09:00:00\t2026-12-20 09:00:00\t\t\tg\t02\n";
-  const std::string two = "浙A22222\t2026-12-18 09:00:00\t2026-12-18 09:00:00\t2026-12-19 09:00:00\t\tg\t02\n";
+  const std::string two =
+      "浙A22222\t2026-12-18 09:00:00\t2026-12-18 09:00:00\t2026-12-19 09:00:00\t\tg\t02\n";
   const std::string three = "浙A33333\t2026-12-20 09:00:00\t2026-12-20 09:00:00\t\t\tg\t02\n";
   struct Case {
     std::string arguments;

@@ -101,8 +101,7 @@ WatchRunReport WatchRunWorker(AppState& state, const WatchRunJob& job, HarvestPo
         controls.WriteLog("盯号：第"_gbk + std::to_string(result.failedPage()) +
                           "页未能读取，本次未取完，历史不变"_gbk);
       } else {
-        report.outcome =
-            result.answered ? WatchOutcome::LoginExpired : WatchOutcome::SiteDown;
+        report.outcome = result.answered ? WatchOutcome::LoginExpired : WatchOutcome::SiteDown;
       }
       return report;
     case PagingEnd::Ended:
@@ -130,9 +129,10 @@ WatchRunReport WatchRunWorker(AppState& state, const WatchRunJob& job, HarvestPo
 
   const HistoryMerge merge = state.history().Merge(job.authority, job.plateType, numbers,
                                                    HistoryTime(state.clock().Now()));
-  controls.WriteLog("盯号：逾期号码"_gbk + std::to_string(numbers.size()) + "个，新增"_gbk +
-                    std::to_string(merge.firstHarvest ? 0 : merge.added.size() + merge.back.size()) +
-                    "个，消失"_gbk + std::to_string(merge.gone.size()) + "个"_gbk);
+  controls.WriteLog(
+      "盯号：逾期号码"_gbk + std::to_string(numbers.size()) + "个，新增"_gbk +
+      std::to_string(merge.firstHarvest ? 0 : merge.added.size() + merge.back.size()) +
+      "个，消失"_gbk + std::to_string(merge.gone.size()) + "个"_gbk);
 
   if (!merge.firstHarvest && job.wanted) {
     std::vector<Text> plates;
@@ -155,8 +155,8 @@ WatchRunReport WatchRunWorker(AppState& state, const WatchRunJob& job, HarvestPo
   }
 
   if (!job.segmentUrl.empty() && !stop.stop_requested()) {
-    SegmentHarvestWorker(job.segmentUrl, job.cookies, job.segmentSuffix, state.segments(),
-                         controls, stop);
+    SegmentHarvestWorker(job.segmentUrl, job.cookies, job.segmentSuffix, state.segments(), controls,
+                         stop);
   }
   report.outcome = WatchOutcome::Complete;
   return report;

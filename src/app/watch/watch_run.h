@@ -16,10 +16,10 @@
 namespace cheyu {
 
 struct WatchRunInputs {
-  int regionIndex = -1;           // 组合框1
+  int regionIndex = -1;                 // 组合框1
   std::optional<WantedNumbers> wanted;  // nothing: no number is wanted
-  bool segmentsToo = false;       // 同时采集号段
-  std::string dataDirectory;      // the day's overdue files (UTF-8)
+  bool segmentsToo = false;             // 同时采集号段
+  std::string dataDirectory;            // the day's overdue files (UTF-8)
 };
 
 // False when the browser holds no page of the region with an authority and plate type chosen

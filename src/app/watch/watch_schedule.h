@@ -16,10 +16,10 @@ enum class WatchOutcome {
 
 // What the window is to say after a run.
 struct WatchNotes {
-  bool paused = false;      // "盯号已暂停：…" with its alert, once per expiry
-  bool resumed = false;     // the first complete run after a pause
-  bool outage = false;      // the first failed run of an outage
-  bool siteBack = false;    // the first complete run after an outage
+  bool paused = false;    // "盯号已暂停：…" with its alert, once per expiry
+  bool resumed = false;   // the first complete run after a pause
+  bool outage = false;    // the first failed run of an outage
+  bool siteBack = false;  // the first complete run after an outage
 };
 
 class WatchSchedule {
