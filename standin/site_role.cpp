@@ -54,7 +54,8 @@ struct SiteOptions {
   std::string user = "demo";
   std::string password = "demo";
   std::string province = "京";
-  bool hostileFrame = false;  // the publication page holds a frame that posts junk snapshots
+  bool hostileFrame = false;   // the publication page holds a frame that posts junk snapshots
+  bool byteOrderMark = false;  // every page answer starts with a UTF-8 byte-order mark
   // Overdue numbers that come and go: "<seconds> add|remove <plate>" a line, from the start.
   std::string overdueSchedule;
   double loginExpiresAfter = 0;  // sessions made before this many seconds end then (0: never)
@@ -407,7 +408,8 @@ void Endpoint(const httplib::Request& req, httplib::Response& res, bool segments
       content.push_back({{"hphm", numbers[i]}, {"xh", i + 1}});
     }
     nlohmann::json data = {{"totalCount", numbers.size()}, {"content", content}};
-    res.set_content(nlohmann::json{{"code", 200}, {"message", "成功"}, {"data", data}}.dump(),
+    res.set_content((g_options.byteOrderMark ? "\xEF\xBB\xBF" : "") +
+                        nlohmann::json{{"code", 200}, {"message", "成功"}, {"data", data}}.dump(),
                     "application/json; charset=utf-8");
     return;
   }
@@ -430,7 +432,8 @@ void Endpoint(const httplib::Request& req, httplib::Response& res, bool segments
     data = {{"totalCount", TotalCount(page)}, {"content", content}};
   }
   nlohmann::json answer = {{"code", 200}, {"message", "成功"}, {"data", data}};
-  res.set_content(answer.dump(), "application/json; charset=utf-8");
+  res.set_content((g_options.byteOrderMark ? "\xEF\xBB\xBF" : "") + answer.dump(),
+                  "application/json; charset=utf-8");
   if (page == g_options.faultPage && g_options.fault == "status") res.status = 500;
 }
 
@@ -547,6 +550,8 @@ void AddOptions(CLI::App& app) {
   app.add_option("--site-user", g_options.user, "Login name");
   app.add_option("--site-password", g_options.password, "Login password");
   app.add_option("--site-province", g_options.province, "Province character of overdue numbers");
+  app.add_flag("--site-byte-order-mark", g_options.byteOrderMark,
+               "Every page answer starts with a UTF-8 byte-order mark");
   app.add_flag("--site-hostile-frame", g_options.hostileFrame,
                "The publication page holds a frame of another origin posting junk snapshots");
   app.add_option("--site-overdue-schedule", g_options.overdueSchedule,

@@ -32,14 +32,14 @@ Text PlateTypeOfSuffix(const Text& formSuffix) {
 std::vector<Text> OverdueNumbersOfPage(const JsonDocument& content, int n) {
   std::vector<Text> numbers(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    numbers[i] = content.GetText("[" + std::to_string(i) + "]." + site::kPlateField);
+    numbers[i] = content.ElementMemberText(static_cast<std::size_t>(i), site::kPlateField);
   }
   return numbers;
 }
 
-PagingEnd OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& set,
-                               const OverdueFileStore& store, HarvestPort& controls,
-                               std::stop_token stop) {
+bool OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& set,
+                          const OverdueFileStore& store, HarvestPort& controls,
+                          std::stop_token stop) {
   controls.WriteLog("正获取逾期数据...."_gbk);
   PagingRules rules;
   rules.path = {site::kDataField};
@@ -52,7 +52,7 @@ PagingEnd OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueS
   // keep the site from being asked again that day. The numbers taken stay in the set.
   const PagingResult result =
       HarvestPages(url, std::move(cookies), formSuffix, rules, controls, stop);
-  if (result.end == PagingEnd::Stopped) return result.end;
+  if (result.end == PagingEnd::Stopped) return false;
 
   if (result.end == PagingEnd::Unreadable) {
     if (result.pagesTaken == 0) {
@@ -80,7 +80,7 @@ PagingEnd OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueS
     }
   }
   controls.SetStartable(HarvestKind::Overdue, true);
-  return result.end;
+  return result.end != PagingEnd::Unreadable;
 }
 
 }  // namespace cheyu

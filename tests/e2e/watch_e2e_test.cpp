@@ -156,8 +156,8 @@ TEST_F(WatchE2E, FollowsTheSiteAlertsOncePausesAndComesBackAfterARestart) {
   ASSERT_TRUE(app->Command("edit 编辑框_号码规律 豹子"));
   ASSERT_TRUE(app->Command("click 复选框_盯号"));
   // Ticked, but no page of the region yet: nothing is asked.
-  EXPECT_TRUE(WaitUntil([&] { return Widgets()["透明标签_下次盯号"]["text"] == "等待登录"; }, 10s,
-                        200ms));
+  EXPECT_TRUE(
+      WaitUntil([&] { return Widgets()["透明标签_下次盯号"]["text"] == "等待登录"; }, 10s, 200ms));
   EXPECT_EQ(Count(Log(), kRunStart), 0);
   ASSERT_NO_FATAL_FAILURE(OpenRegionLoggedIn());
 
@@ -171,8 +171,10 @@ TEST_F(WatchE2E, FollowsTheSiteAlertsOncePausesAndComesBackAfterARestart) {
   ASSERT_TRUE(control.Post("/__overdue/add?plate=京A88888"));
   ASSERT_TRUE(WaitLog([](const std::string& l) { return l.find(kFound) != std::string::npos; }));
   ASSERT_TRUE(WaitUntil(
-      [&] { return app->Boxes().find("盯号：发现新号码|京A88888（符合规律豹子），已加入查询") !=
-                   std::string::npos; },
+      [&] {
+        return app->Boxes().find("盯号：发现新号码|京A88888（符合规律豹子），已加入查询") !=
+               std::string::npos;
+      },
       10s, 100ms));
   Shot("2_alert");
   const int runs = Count(Log(), kRunEnd);
@@ -218,8 +220,8 @@ TEST_F(WatchE2E, FollowsTheSiteAlertsOncePausesAndComesBackAfterARestart) {
   ASSERT_TRUE(control.Post("/__sessions/expire"));
   ASSERT_TRUE(WaitLog([](const std::string& l) { return l.find(kPaused) != std::string::npos; }));
   const int started = Count(Log(), kRunStart);
-  ASSERT_TRUE(WaitUntil([&] { return Widgets()["透明标签_下次盯号"]["text"] == "已暂停"; }, 10s,
-                        200ms));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Widgets()["透明标签_下次盯号"]["text"] == "已暂停"; }, 10s, 200ms));
   Shot("5_paused");
   std::this_thread::sleep_for(3s);  // three intervals: the watch stays paused
   EXPECT_EQ(Count(Log(), kRunStart), started);

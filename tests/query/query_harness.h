@@ -13,14 +13,17 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
 #include "net/http_request.h"
 #include "query/credentials_provider.h"
 #include "query/query_run.h"
 #include "query/query_worker.h"
+
 #include "support/standin_process.h"
 #include "support/wait_until.h"
 #include "text/encoding.h"
@@ -58,27 +61,41 @@ class RecordingQueryControls : public QueryPort {
   }
   int Count(const std::string& event) const {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count(events_.begin(), events_.end(), event));
+    return CountLocked(event);
   }
   // Waits until `event` has been recorded `times` times.
   bool WaitFor(const std::string& event, int times = 1,
                std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(
-        lock, timeout, [&] { return std::count(events_.begin(), events_.end(), event) >= times; });
+    ++awaited_[event];
+    const bool seen = changed_.wait_for(lock, timeout, [&] { return CountLocked(event) >= times; });
+    --awaited_[event];
+    return seen;
   }
 
   std::atomic<int> lineIndex{0};
 
  private:
+  // Each event is counted as it is recorded, and a waiter is woken only by the event it waits
+  // for, so that recording costs the same at row 100,000 as at row 1 (a run records a few
+  // events per row, and the workers wait for this lock meanwhile).
   void Record(std::string e) {
     std::lock_guard lock(mutex_);
+    ++counts_[e];
+    auto it = awaited_.find(e);
+    const bool wake = it != awaited_.end() && it->second > 0;
     events_.push_back(std::move(e));
-    changed_.notify_all();
+    if (wake) changed_.notify_all();
+  }
+  int CountLocked(const std::string& event) const {
+    auto it = counts_.find(event);
+    return it == counts_.end() ? 0 : it->second;
   }
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> events_;
+  std::unordered_map<std::string, int> counts_;
+  std::unordered_map<std::string, int> awaited_;  // events waited for, with their waiters
 };
 
 class QueryHarness {
@@ -99,7 +116,8 @@ class QueryHarness {
                           std::lock_guard lock(threadsMutex_);
                           threads_.emplace_back(std::move(f));
                         },
-                        {}});
+                        {},
+                        [this] { return clockSeconds.load(); }});
   }
 
   ~QueryHarness() {
@@ -113,6 +131,12 @@ class QueryHarness {
   }
 
   std::string base() const { return service_.base(); }
+
+  // Asks every thread of the harness to stop, as the program's end does.
+  void StopThreads() {
+    std::lock_guard lock(threadsMutex_);
+    for (auto& t : threads_) t.request_stop();
+  }
 
   // "京A00000", "京A00001", … (UTF-8), `count` of them.
   static std::vector<std::string> NumberedPlates(int count) {
@@ -132,8 +156,14 @@ class QueryHarness {
     list.Append(plates, "2024-03-07", RowNumbering::OneBased);
   }
 
-  // Runs one worker for `row` on this thread, as the dispatcher would have counted it.
+  // Runs one worker for `row` on this thread, as the dispatcher would have taken and counted it.
   void RunWorker(std::size_t row) {
+    const std::uint32_t rows[] = {static_cast<std::uint32_t>(row)};
+    list.MarkOwed(rows);
+    std::size_t cursor = row;
+    std::uint64_t layout = list.Layout();
+    std::optional<RowTicket> ticket = list.TakeOwed(cursor, layout);
+    ASSERT_TRUE(ticket && ticket->index == row);
     auto run = std::make_shared<QueryRun>();
     {
       std::lock_guard lock(state.mutex);
@@ -142,7 +172,7 @@ class QueryHarness {
       run->remaining = 1;
       state.inFlight = 1;
     }
-    QueryWorker(*context, *run, row, 0);
+    QueryWorker(*context, *run, *ticket, 0);
   }
 
   nlohmann::json Report() const {
@@ -166,6 +196,8 @@ class QueryHarness {
     return c->background;
   }
 
+  // The steady clock of the runs' retries, moved on by the tests.
+  std::atomic<double> clockSeconds{1000};
   QueryState state;
   QueryList list;
   OverdueSet overdue;

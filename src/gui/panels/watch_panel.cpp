@@ -73,8 +73,8 @@ double WatchPanel::IntervalSeconds() const {
 }
 
 void WatchPanel::SaveSetting() {
-  state_.history().SaveSetting({widgets_.watch->isChecked(), widgets_.interval->value(),
-                                widgets_.segmentsToo->isChecked()});
+  state_.history().SaveSetting(
+      {widgets_.watch->isChecked(), widgets_.interval->value(), widgets_.segmentsToo->isChecked()});
 }
 
 void WatchPanel::Toggled(bool on) {
@@ -150,8 +150,7 @@ void WatchPanel::RunEnded(WatchRunReport report) {
     if (links_.queryRows(toQuery_)) toQuery_.clear();
     unseen_ += static_cast<int>(report.finds.size());
     ShowTitle();
-    AlertUser(widgets_.window, Ui("盯号：发现新号码"),
-              plates.join(Ui("、")) + Ui("，已加入查询"));
+    AlertUser(widgets_.window, Ui("盯号：发现新号码"), plates.join(Ui("、")) + Ui("，已加入查询"));
   }
   ShowNext();
 }

@@ -82,7 +82,7 @@ class WatchPanel : public QObject {
   QTimer tick_;
   QString baseTitle_;
   int unseen_ = 0;
-  bool starting_ = false;  // reading the page lets a tick in
+  bool starting_ = false;               // reading the page lets a tick in
   std::vector<std::uint32_t> toQuery_;  // found while a query run was going
 };
 
