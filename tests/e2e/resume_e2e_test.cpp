@@ -112,8 +112,8 @@ TEST(ResumeE2E, AKilledRunGoesOnWithContinueAfterTheRestart) {
   EXPECT_TRUE(w["超级按钮_开始查询"]["enabled"].get<bool>());
 
   ASSERT_TRUE(app.Command("menu 继续查询"));
-  ASSERT_TRUE(WaitUntil([&] { return app.Boxes().find("查询结束！") != std::string::npos; },
-                        30s, 100ms));
+  ASSERT_TRUE(
+      WaitUntil([&] { return app.Boxes().find("查询结束！") != std::string::npos; }, 30s, 100ms));
   const std::vector<std::string> plates = Plates();
   EXPECT_EQ(Asked(service), std::multiset<std::string>(plates.begin() + 3, plates.end()));
   ASSERT_TRUE(WaitUntil(

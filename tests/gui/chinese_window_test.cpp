@@ -270,8 +270,9 @@ TEST_F(ChineseWindowTest, KeysRunTheirCommands) {
   view->selectRow(0);
   QTest::keyClick(view, Qt::Key_Delete);
   ASSERT_EVENTUALLY_EQ(boxes.size(), 4);
-  EXPECT_EQ(boxes[3], QString::fromUtf8("温馨提示：|没有勾选的号码，未删除任何号码。删除键只删除勾选"
-                                        "的号码，选中（高亮）的行不会删除。"));
+  EXPECT_EQ(boxes[3],
+            QString::fromUtf8("温馨提示：|没有勾选的号码，未删除任何号码。删除键只删除勾选"
+                              "的号码，选中（高亮）的行不会删除。"));
   EXPECT_EQ(list.Size(), 1u);
 
   state.segments().Append("A1B300 ~ A1B399", "d");

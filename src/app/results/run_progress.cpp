@@ -99,9 +99,9 @@ void RunProgress::Update() {
   if (now.paused) {
     now.retryInSeconds = std::max(0.0, now.retryInSeconds - t);
     const LocalDateTime wall = clock_.Now();
-    const long at = (wall.hour * 3600L + wall.minute * 60L + wall.second +
-                     std::lround(now.retryInSeconds)) %
-                    86400;
+    const long at =
+        (wall.hour * 3600L + wall.minute * 60L + wall.second + std::lround(now.retryInSeconds)) %
+        86400;
     char text[16];
     std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", at / 3600, at / 60 % 60, at % 60);
     now.retryAt = text;

@@ -15,9 +15,9 @@ struct RunSnapshot {
   bool exists = false;
   bool active = false;  // starting rows or with workers at work, not stopped and not paused
   int total = 0;
-  int remaining = 0;  // rows still owed
-  bool paused = false;      // waiting for a service (see QueryRun::paused)
-  Text pauseReason;         // "查询服务无法连接"
+  int remaining = 0;    // rows still owed
+  bool paused = false;  // waiting for a service (see QueryRun::paused)
+  Text pauseReason;     // "查询服务无法连接"
   double retryInSeconds = 0;
   Text retryAt;  // the time of day of the retry, "HH:MM:SS" (RunProgress fills it in)
 };

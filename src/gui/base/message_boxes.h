@@ -16,8 +16,7 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& title,
 void ShowMessage(QWidget* parent, const Text& text, const Text& title, MessageIcon icon);
 
 // A Yes/No question; true for Yes. `noByDefault`: No is the default button.
-bool AskYesNo(QWidget* parent, const QString& text, const QString& title,
-              bool noByDefault = false);
+bool AskYesNo(QWidget* parent, const QString& text, const QString& title, bool noByDefault = false);
 
 // The core's questions (是/否, 否 the default) asked with `parent` as their owner.
 std::function<bool(const Text& text, const Text& title)> CoreQuestions(QWidget* parent);
