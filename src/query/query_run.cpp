@@ -71,6 +71,11 @@ bool StartQueryRunOver(const std::shared_ptr<const QueryRunContext>& context,
   return StartRun(context, RunKind::Resume, &rows);
 }
 
+void ShowNoRunYet(const QueryRunContext& context) {
+  context.controls->SetStartable(true);
+  context.controls->SetStoppable(false);
+}
+
 void StopQueryRun(const QueryRunContext& context) {
   context.controls->SetStoppable(false);
   QueryState& state = context.state;

@@ -73,6 +73,8 @@ class ResultsPanel : public QObject, public ListPort {
   bool descending_ = false;
   QTimer paint_;
   std::atomic<bool> listChanged_{true};
+  ResultCounts counts_;  // of the list when it last changed
+  QString countsShown_;
   std::shared_ptr<QtMessagePort> messages_;
   FileChooser chooseFile_;
   std::unique_ptr<const std::unordered_set<Text>> shownPlates_;  // of the shown choice
