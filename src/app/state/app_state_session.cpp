@@ -26,6 +26,7 @@ std::optional<SessionInputs> AppState::OpenSession(const std::string& directory)
                   "个），不是今天的，需要时请重新采集逾期"_gbk);
   }
   store->Watch(segments_, queries_);
+  if (store->IsOpen()) history_.Open(store->file());
   session_ = std::move(store);
   sessionView_.store(session_.get(), std::memory_order_release);
   return contents.inputs;
