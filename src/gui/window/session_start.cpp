@@ -1,11 +1,13 @@
 #include "gui/window/session_start.h"
 
+#include <QCheckBox>
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
 #include "gui/base/run_on_ui_thread.h"
+#include "gui/panels/watch_panel.h"
 #include "gui/window/main_window.h"
 #include "gui/window/session_inputs.h"
 #include "gui/window/session_notices.h"
@@ -15,12 +17,12 @@ namespace cheyu {
 
 void RestoreSessionAfterShow(MainWindow& window, const std::string& directory) {
   // What a restore would overwrite or what works on rows not yet read: the harvests, the filter,
-  // the query run, the export, and both lists with their menus and keys.
+  // the query run, the export, both lists with their menus and keys, and the watch.
   QList<QPointer<QWidget>> waiting;
   for (QWidget* w : std::initializer_list<QWidget*>{
            window.harvestSegmentsButton(), window.harvestOverdueButton(), window.filterButton(),
            window.startQueryButton(), window.exportAvailableButton(), window.segmentList(),
-           window.queryList()}) {
+           window.queryList(), window.watchBox()}) {
     if (!w->isEnabled()) continue;
     w->setEnabled(false);
     waiting << w;
@@ -34,6 +36,7 @@ void RestoreSessionAfterShow(MainWindow& window, const std::string& directory) {
             if (control) control->setEnabled(true);
           }
           KeepSessionInputs(w, std::move(inputs));
+          w.watchPanel()->PutBackSetting();  // kept in the session file too
           ShowSessionNotices(w, w.state().session());
         });
       });
