@@ -188,16 +188,19 @@ void QueryView::Update(const QueryList& list, std::span<const RowRange> changed)
 
   // The changed rows in order, each once.
   std::vector<RowRange> ranges;
+  std::size_t total = 0;
   for (RowRange r : changed) {
     if (r.first >= known) continue;
     r.count = std::min(r.count, known - r.first);
     if (r.count) ranges.push_back(r);
+    total += r.count;
   }
+  if (total > known / 2) return Build(list, choice_, true);  // a pass over all is no dearer
   std::sort(ranges.begin(), ranges.end(),
             [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
   // Rows a few apart are read in one go: re-reading an unchanged row costs less than a visit.
   constexpr std::size_t kJoinGap = 64;
-  std::size_t merged = 0, total = 0;
+  std::size_t merged = 0;
   for (const RowRange& r : ranges) {
     if (merged && r.first <= ranges[merged - 1].first + ranges[merged - 1].count + kJoinGap) {
       RowRange& last = ranges[merged - 1];
@@ -207,8 +210,6 @@ void QueryView::Update(const QueryList& list, std::span<const RowRange> changed)
     }
   }
   ranges.resize(merged);
-  for (const RowRange& r : ranges) total += r.count;
-  if (total > known / 2) return Build(list, choice_, true);  // a pass over all is no dearer
 
   // Read them, and the appended rows.
   const bool byPlate = choice_.order == ViewOrder::Plate;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lists/query_list.h"
@@ -101,7 +101,7 @@ class QueryView {
 
   ViewChoice choice_;
   bool built_ = false;
-  std::uint64_t layout_ = 0;  // the list's Layout() the view was built on
+  std::uint64_t layout_ = 0;            // the list's Layout() the view was built on
   std::vector<std::uint32_t> rows_;     // view row to real row
   std::vector<std::int32_t> viewRows_;  // real row to view row, -1 when hidden
   std::vector<std::uint8_t> shown_;     // by real row
