@@ -143,7 +143,8 @@ QueryRowRecord QueryRowFrom(const Statement& s, int first) {
            s.Blob(first + 2),
            flags.checked,
            flags.status,
-           static_cast<std::uint32_t>(s.Int(first + 5))};
+           static_cast<std::uint32_t>(s.Int(first + 5)),
+           flags.owed};
   if (!s.IsNull(first + 4)) r.plateColour = session_packing::UnpackColour(s.Int(first + 4));
   return r;
 }
@@ -577,7 +578,7 @@ bool SessionDatabase::WriteQueryRow(std::size_t index, const QueryRowRecord& r) 
   sqlite3_bind_int64(s, 2, r.row.id);
   BindText(s, 3, r.row.plate);
   BindText(s, 4, r.row.note);
-  sqlite3_bind_int64(s, 5, session_packing::PackFlags({r.row.checked, r.row.status}));
+  sqlite3_bind_int64(s, 5, session_packing::PackFlags({r.row.checked, r.row.status, r.row.owed}));
   if (r.plateColour) {
     sqlite3_bind_int64(s, 6, session_packing::PackColour(*r.plateColour));
   } else {
