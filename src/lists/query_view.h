@@ -2,9 +2,10 @@
 // A view of 超级列表框3: the real rows in a chosen order, only those of a chosen result. The view
 // holds row indices, never rows: ticks, colours and every list command stay on the real rows.
 //
-// Rebuilding after the rows changed costs one pass over the list for every order but the plate
-// order, whose sort is kept while only statuses and texts change (a query run) and extended
-// when rows are appended, so that a shown view can follow a running query.
+// A shown view follows a running query without a pass over the list: it keeps each row's key
+// and whether it is shown, re-reads only the rows that changed or were appended, and moves
+// those into or out of place. The plate order is kept while only statuses and texts change and
+// extended when rows are appended; a command that moves or replaces rows builds anew.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
