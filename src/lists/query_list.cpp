@@ -224,6 +224,13 @@ std::vector<QueryRowRecord> QueryList::Records(std::size_t first, std::size_t co
   return records;
 }
 
+void QueryList::Plates(std::size_t first, std::size_t count, std::vector<Text>& plates) const {
+  std::shared_lock lock(mutex_);
+  if (first >= rows_.size()) return;
+  const std::size_t end = first + std::min(count, rows_.size() - first);
+  for (std::size_t i = first; i < end; ++i) plates.emplace_back(rows_[i].plate.view());
+}
+
 void QueryList::Restore(std::span<const QueryRowRecord> records) {
   {
     std::unique_lock lock(mutex_);

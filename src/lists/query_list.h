@@ -144,6 +144,8 @@ class QueryList {
   // Records as above; `layout` gets the Layout() the copied rows belong to.
   std::vector<QueryRowRecord> Records(std::size_t first, std::size_t count,
                                       std::uint64_t& layout) const;
+  // The plates of rows [first, first + count) clipped to the list, appended to `plates`.
+  void Plates(std::size_t first, std::size_t count, std::vector<Text>& plates) const;
   // Replaces every row by `records` (the session restored at start). An owed row comes back
   // without colour: the query that had painted it grey never answered.
   void Restore(std::span<const QueryRowRecord> records);

@@ -15,6 +15,7 @@ std::uint64_t BigEndian(const unsigned char* p) {
 }
 
 constexpr std::size_t kKeyBytes = 16;
+constexpr std::uint32_t kScores = 256;  // every value a score's byte can hold
 
 PlateKey MakeKey(std::string_view plate, std::uint32_t row) {
   unsigned char bytes[kKeyBytes] = {};
@@ -36,9 +37,11 @@ std::vector<std::uint32_t> CountingSort(const std::vector<std::uint32_t>& order,
 
 }  // namespace
 
-QueryView::Facts QueryView::FactsOf(const QueryRowView& row) {
+QueryView::Facts QueryView::FactsOf(const QueryRowView& row, std::size_t index,
+                                    const ViewMarks& marks) {
   const ResultKind kind = ClassifyRow(row);
   Facts facts{!choice_.only || kind == *choice_.only, 0};
+  if (facts.shown && choice_.starredOnly) facts.shown = marks.starred && marks.starred(row.plate);
   switch (choice_.order) {
     case ViewOrder::List:
     case ViewOrder::Plate:
@@ -48,6 +51,9 @@ QueryView::Facts QueryView::FactsOf(const QueryRowView& row) {
       break;
     case ViewOrder::Status:
       facts.key = static_cast<std::uint32_t>(kind);
+      break;
+    case ViewOrder::Score:
+      facts.key = kScores - 1 - (index < marks.scores.size() ? marks.scores[index] : 0u);
       break;
     case ViewOrder::Note:
       facts.key = row.noteKey;
@@ -109,7 +115,8 @@ void QueryView::SortPlates(std::vector<PlateKey> added) {
   }
 }
 
-void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rowsKept) {
+void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rowsKept,
+                      const ViewMarks& marks) {
   choice_ = choice;
   const bool byPlate = choice.order == ViewOrder::Plate;
   std::vector<PlateKey> added;
@@ -127,7 +134,7 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
     const std::size_t known = plateKeys_.size();
     std::uint32_t index = 0;
     const std::uint64_t read = list.Visit(0, SIZE_MAX, [&](const QueryRowView& row) {
-      const Facts facts = FactsOf(row);
+      const Facts facts = FactsOf(row, index, marks);
       shown_.push_back(facts.shown);
       keys_.push_back(facts.key);
       if (byPlate && index >= known) {
@@ -166,6 +173,9 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
     case ViewOrder::Status:
       order = CountingSort(order, kResultKinds, keyOf);
       break;
+    case ViewOrder::Score:
+      order = CountingSort(order, kScores, keyOf);
+      break;
     case ViewOrder::Note:
       order = CountingSort(order, noteRanks_.size(), keyOf);
       break;
@@ -182,8 +192,9 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
   built_ = true;
 }
 
-void QueryView::Update(const QueryList& list, std::span<const RowRange> changed) {
-  if (!built_ || list.Layout() != layout_) return Build(list, choice_, true);
+void QueryView::Update(const QueryList& list, std::span<const RowRange> changed,
+                       const ViewMarks& marks) {
+  if (!built_ || list.Layout() != layout_) return Build(list, choice_, true, marks);
   const std::size_t known = shown_.size();
 
   // The changed rows in order, each once.
@@ -195,7 +206,7 @@ void QueryView::Update(const QueryList& list, std::span<const RowRange> changed)
     if (r.count) ranges.push_back(r);
     total += r.count;
   }
-  if (total > known / 2) return Build(list, choice_, true);  // a pass over all is no dearer
+  if (total > known / 2) return Build(list, choice_, true, marks);  // a pass over all is no dearer
   std::sort(ranges.begin(), ranges.end(),
             [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
   // Rows a few apart are read in one go: re-reading an unchanged row costs less than a visit.
@@ -221,10 +232,10 @@ void QueryView::Update(const QueryList& list, std::span<const RowRange> changed)
   for (const RowRange& r : ranges) {
     std::uint32_t index = static_cast<std::uint32_t>(r.first);
     if (list.Visit(r.first, r.count, [&](const QueryRowView& row) {
-          read.push_back(index++);
-          facts.push_back(FactsOf(row));
+          read.push_back(index);
+          facts.push_back(FactsOf(row, index++, marks));
         }) != layout_) {
-      return Build(list, choice_, true);
+      return Build(list, choice_, true, marks);
     }
   }
   std::uint32_t index = static_cast<std::uint32_t>(known);
@@ -233,10 +244,10 @@ void QueryView::Update(const QueryList& list, std::span<const RowRange> changed)
           added.push_back(MakeKey(row.plate, index));
           if (row.plate.size() > kKeyBytes) longPlates_.insert_or_assign(index, Text(row.plate));
         }
-        read.push_back(index++);
-        facts.push_back(FactsOf(row));
+        read.push_back(index);
+        facts.push_back(FactsOf(row, index++, marks));
       }) != layout_) {
-    return Build(list, choice_, true);
+    return Build(list, choice_, true, marks);
   }
   const std::size_t n = index;
 

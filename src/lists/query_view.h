@@ -8,8 +8,10 @@
 // extended when rows are appended; a command that moves or replaces rows builds anew.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,13 +21,21 @@
 
 namespace cheyu {
 
-enum class ViewOrder : std::uint8_t { List, Id, Plate, Note, Status };
+// Score: the highest 靓号分 first.
+enum class ViewOrder : std::uint8_t { List, Id, Plate, Note, Status, Score };
 
 struct ViewChoice {
   ViewOrder order = ViewOrder::List;
   bool descending = false;
   std::optional<ResultKind> only;  // nothing: every row
+  bool starredOnly = false;        // 收藏: only the rows whose plate is starred
   friend bool operator==(const ViewChoice&, const ViewChoice&) = default;
+};
+
+// What the view cannot read from the rows themselves.
+struct ViewMarks {
+  std::span<const std::uint8_t> scores;  // 靓号分 by real row; rows past the end count as 0
+  std::function<bool(std::string_view plate)> starred = {};  // no function: nothing starred
 };
 
 // The first 16 bytes of a plate as two big-endian numbers (zero-padded) and its length: when
@@ -48,18 +58,22 @@ class QueryView {
  public:
   // True when the view shows every row in list order (nothing to map).
   static bool IsIdentity(const ViewChoice& choice) {
-    return choice.order == ViewOrder::List && !choice.descending && !choice.only;
+    return choice.order == ViewOrder::List && !choice.descending && !choice.only &&
+           !choice.starredOnly;
   }
 
   // Builds the view of `list` for `choice`. `rowsKept` says the rows that were there at the last
   // build are still the same rows with the same plates (only appended to, or changed in status,
   // colour or column 2): the plate order is then reused.
-  void Build(const QueryList& list, const ViewChoice& choice, bool rowsKept);
+  void Build(const QueryList& list, const ViewChoice& choice, bool rowsKept,
+             const ViewMarks& marks = {});
   // Brings the last built view up to date when only the rows of `changed` changed (in status,
   // colour or column 2) and rows were appended: reads just those rows and moves them into or out
   // of place, giving the view Build gives. After rows were moved or replaced (the list's
-  // Layout() changed) it builds in full.
-  void Update(const QueryList& list, std::span<const RowRange> changed);
+  // Layout() changed) it builds in full. `marks` are those of the last build, extended to the
+  // appended rows: a change of the marks of kept rows (a star, a score) needs a Build.
+  void Update(const QueryList& list, std::span<const RowRange> changed,
+              const ViewMarks& marks = {});
 
   std::size_t Size() const { return rows_.size(); }
   // The real row shown at `viewRow`.
@@ -69,12 +83,13 @@ class QueryView {
 
  private:
   // What the view needs of one row: whether the choice shows it, and its sort key (Id, column
-  // 2's text number, result, or nothing for the list and plate orders).
+  // 2's text number, result, the highest score first, or nothing for the list and plate
+  // orders).
   struct Facts {
     bool shown;
     std::uint32_t key;
   };
-  Facts FactsOf(const QueryRowView& row);
+  Facts FactsOf(const QueryRowView& row, std::size_t index, const ViewMarks& marks);
   void RankNotes();
   // The plate keys of every row, sorted; rows from plateKeys_.size() on are read from the list
   // and merged in. Sets keys_ to each row's place in that order.

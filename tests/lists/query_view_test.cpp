@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lists/changed_rows.h"
@@ -205,7 +206,8 @@ TEST(QueryViewTest, FreshAndExtendedPlateOrdersAgreeWithASort) {
 
 // Every choice, brought up to date from the rows a step changed, shows what a fresh build shows:
 // rows leave and enter a filtered view, column 2 gets texts that rank between the others, rows
-// are appended, equal keys keep list order, and a command that moves rows is noticed.
+// are appended, equal keys keep list order, and a command that moves rows is noticed. Scores
+// and stars come with the rows' indices.
 TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
   const Text p16 = "0123456789ABCDEF";
   const Text nul(1, '\0');
@@ -266,19 +268,25 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
        false},
   };
   std::vector<ViewChoice> choices;
-  for (ViewOrder order :
-       {ViewOrder::List, ViewOrder::Id, ViewOrder::Plate, ViewOrder::Note, ViewOrder::Status}) {
+  for (ViewOrder order : {ViewOrder::List, ViewOrder::Id, ViewOrder::Plate, ViewOrder::Note,
+                          ViewOrder::Status, ViewOrder::Score}) {
     for (bool descending : {false, true}) {
-      choices.push_back({order, descending, {}});
-      for (std::size_t k = 0; k < kResultKinds; ++k) {
-        choices.push_back({order, descending, static_cast<ResultKind>(k)});
+      for (bool starred : {false, true}) {
+        choices.push_back({order, descending, {}, starred});
+        for (std::size_t k = 0; k < kResultKinds; ++k) {
+          choices.push_back({order, descending, static_cast<ResultKind>(k), starred});
+        }
       }
     }
   }
+  std::vector<std::uint8_t> scores(100);
+  for (std::size_t r = 0; r < scores.size(); ++r) scores[r] = static_cast<std::uint8_t>(r * 37 % 5);
+  const ViewMarks marks{scores, [](std::string_view plate) { return plate.starts_with("A"); }};
   for (const ViewChoice& choice : choices) {
     SCOPED_TRACE(testing::Message() << "order " << static_cast<int>(choice.order)
                                     << (choice.descending ? " descending" : "") << " only "
-                                    << (choice.only ? static_cast<int>(*choice.only) : -1));
+                                    << (choice.only ? static_cast<int>(*choice.only) : -1)
+                                    << (choice.starredOnly ? " starred" : ""));
     QueryList list;
     list.Append(std::vector<Text>(plates.begin(), plates.begin() + 40), "2024-06-01",
                 RowNumbering::OneBased);
@@ -287,14 +295,14 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
     ChangedRows changed;
     list.AddObserver(&changed);
     QueryView view;
-    view.Build(list, choice, false);
+    view.Build(list, choice, false, marks);
     for (const auto& step : steps) {
       step.apply(list);
       std::vector<RowRange> rows = changed.Take();
       if (!step.heard) rows.clear();
-      view.Update(list, rows);
+      view.Update(list, rows, marks);
       QueryView fresh;
-      fresh.Build(list, choice, false);
+      fresh.Build(list, choice, false, marks);
       ASSERT_EQ(RealRows(view), RealRows(fresh)) << step.name;
       for (std::size_t r = 0; r < list.Size(); ++r) {
         ASSERT_EQ(view.ViewRow(r), fresh.ViewRow(r)) << step.name << ", row " << r;
