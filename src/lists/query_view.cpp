@@ -42,6 +42,7 @@ QueryView::Facts QueryView::FactsOf(const QueryRowView& row, std::size_t index,
   const ResultKind kind = ClassifyRow(row);
   Facts facts{!choice_.only || kind == *choice_.only, 0};
   if (facts.shown && choice_.starredOnly) facts.shown = marks.starred && marks.starred(row.plate);
+  if (facts.shown && choice_.plates) facts.shown = choice_.plates->contains(Text(row.plate));
   switch (choice_.order) {
     case ViewOrder::List:
     case ViewOrder::Plate:

@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct ViewChoice {
   bool descending = false;
   std::optional<ResultKind> only;  // nothing: every row
   bool starredOnly = false;        // 收藏: only the rows whose plate is starred
+  // Only the rows whose plate is in it (the numbers' history: 今日新增, 已消失); null: every row.
+  // Whoever makes the choice keeps the set alive while the choice is in use.
+  const std::unordered_set<Text>* plates = nullptr;
   friend bool operator==(const ViewChoice&, const ViewChoice&) = default;
 };
 
@@ -59,7 +63,7 @@ class QueryView {
   // True when the view shows every row in list order (nothing to map).
   static bool IsIdentity(const ViewChoice& choice) {
     return choice.order == ViewOrder::List && !choice.descending && !choice.only &&
-           !choice.starredOnly;
+           !choice.starredOnly && !choice.plates;
   }
 
   // Builds the view of `list` for `choice`. `rowsKept` says the rows that were there at the last

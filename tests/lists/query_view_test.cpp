@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "lists/changed_rows.h"
@@ -105,6 +106,24 @@ TEST(QueryViewTest, OrdersAndFilters) {
     EXPECT_EQ(Plates(list, view), c.plates) << c.name;
     for (std::size_t i = 0; i < view.Size(); ++i) EXPECT_EQ(view.ViewRow(view.RealRow(i)), i);
   }
+}
+
+// 今日新增 and 已消失: only the rows whose plates the history names, in any order.
+TEST(QueryViewTest, ShowsOnlyTheNumbersOfASet) {
+  QueryList list;
+  FillAnsweredRows(list);
+  ViewChoice choice;
+  choice.order = ViewOrder::Plate;
+  const std::unordered_set<Text> some{"A7", "A3", "B1"}, none;
+  choice.plates = &some;
+  QueryView view;
+  view.Build(list, choice, false);
+  EXPECT_EQ(Plates(list, view), (std::vector<Text>{"A3", "A7"}));
+  choice.order = ViewOrder::List;
+  choice.plates = &none;
+  EXPECT_FALSE(QueryView::IsIdentity(choice));
+  view.Build(list, choice, false);
+  EXPECT_EQ(view.Size(), 0u);
 }
 
 // A run answers rows and the import appends while a plate-sorted, filtered view is shown.
@@ -267,6 +286,7 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
        },
        false},
   };
+  const std::unordered_set<Text> somePlates = {"A7", "C", "Z9", p16 + "a"};
   std::vector<ViewChoice> choices;
   for (ViewOrder order : {ViewOrder::List, ViewOrder::Id, ViewOrder::Plate, ViewOrder::Note,
                           ViewOrder::Status, ViewOrder::Score}) {
@@ -277,16 +297,19 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
           choices.push_back({order, descending, static_cast<ResultKind>(k), starred});
         }
       }
+      choices.push_back({order, descending, {}, false, &somePlates});
+      choices.push_back({order, descending, ResultKind::NotQueried, false, &somePlates});
     }
   }
   std::vector<std::uint8_t> scores(100);
   for (std::size_t r = 0; r < scores.size(); ++r) scores[r] = static_cast<std::uint8_t>(r * 37 % 5);
   const ViewMarks marks{scores, [](std::string_view plate) { return plate.starts_with("A"); }};
   for (const ViewChoice& choice : choices) {
-    SCOPED_TRACE(testing::Message() << "order " << static_cast<int>(choice.order)
-                                    << (choice.descending ? " descending" : "") << " only "
-                                    << (choice.only ? static_cast<int>(*choice.only) : -1)
-                                    << (choice.starredOnly ? " starred" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << "order " << static_cast<int>(choice.order)
+                 << (choice.descending ? " descending" : "") << " only "
+                 << (choice.only ? static_cast<int>(*choice.only) : -1)
+                 << (choice.starredOnly ? " starred" : "") << (choice.plates ? " in a set" : ""));
     QueryList list;
     list.Append(std::vector<Text>(plates.begin(), plates.begin() + 40), "2024-06-01",
                 RowNumbering::OneBased);
