@@ -370,3 +370,75 @@ TEST_F(HarvestClicks, OverdueFileReadBackByItsLines) {
 
 }  // namespace
 }  // namespace cheyu
+
+namespace cheyu {
+namespace {
+
+// What the session store keeps of the overdue set for the next start: the set of a harvest that
+// ended (or stopped at the paging guard), the day's file, or nothing after a click that emptied
+// it; never the part of a harvest cut short. Another day's set comes back with a line naming its
+// day.
+TEST(OverdueKeptForTheNextStart, OnlyAWholeSetAndAClearAreKept) {
+  const struct {
+    const char* what;
+    std::vector<std::string> site;  // the stand-in's options for the second click
+    Form form;                      // the page of the second click
+    int nextDay;                    // the day of the next start (March)
+    std::size_t restored;           // entries of the set at the next start
+    bool dayLine;                   // the next start names the set's day
+  } cases[] = {
+      {"a harvest that ended", {"--site-pages", "2", "--site-page-size", "4"}, {1, 2}, 7, 8, false},
+      {"a harvest cut short",
+       {"--site-pages", "3", "--site-page-size", "4", "--site-fault-page", "2", "--site-fault",
+        "drop"},
+       {1, 2},
+       7,
+       0,
+       false},
+      {"a wrong-page click", {}, {0, 1}, 7, 0, false},
+      {"a set of another day", {"--site-pages", "2", "--site-page-size", "4"}, {1, 2}, 8, 8, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir data{"cheyu-overdue-kept"};
+    const std::string sessionDir = data / "session";
+    {
+      // The first click harvests a whole set; the second is the case's.
+      StandinSite first{{"--site-pages", "1", "--site-page-size", "3"}};
+      StandinSite second{c.site.empty() ? std::vector<std::string>{"--site-pages", "1"} : c.site};
+      test::FixedClock clock{{2024, 3, 7, 10, 0, 0, true}};
+      test::FixedLocale locale{true};
+      AppState state{Settings{}, clock, locale};
+      state.OpenSession(sessionDir);
+      auto controls = std::make_shared<RecordingControls>();
+      auto click = [&](StandinSite& site, const Form& form, int ended) {
+        state.SetSites(SiteTable(53, site.base()));
+        SessionCookies cookies{site.Session()};
+        ShownPage page{PublicationPage(form)};
+        HarvestOverdueClick(state, 0, {page, cookies}, controls, state.overdueSet(),
+                            data / "files");
+        ASSERT_TRUE(test::WaitUntil(
+            [&] {
+              int n = 0;
+              for (auto [b, on] : controls->Buttons()) n += b == HarvestKind::Overdue && on;
+              return n >= ended;
+            },
+            20s, 5ms));
+      };
+      click(first, {}, 1);
+      ASSERT_EQ(state.overdueSet().Entries().size(), 3u);
+      click(second, c.form, c.form.glbm ? 2 : 1);
+    }
+    test::FixedClock clock{{2024, 3, c.nextDay, 9, 0, 0, true}};
+    test::FixedLocale locale{true};
+    AppState next{Settings{}, clock, locale};
+    next.OpenSession(sessionDir);
+    EXPECT_EQ(next.overdueSet().Entries().size(), c.restored);
+    const std::string log = GbkToUtf8(next.log().Contents());
+    EXPECT_EQ(log.find("恢复的逾期号码是2024-03-07采集的（8个）") != std::string::npos, c.dayLine)
+        << log;
+  }
+}
+
+}  // namespace
+}  // namespace cheyu

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +62,17 @@ void RunPageScript(BrowserView& view, const QString& script) {
 }
 
 QString Path(BrowserView& view) { return view.url().path(); }
+
+// True once the cookie file under `dir` holds `name`: the browser writes its cookies to disk on
+// its own time, after the profile that held them is gone.
+bool CookieFileHolds(const QString& dir, const QByteArray& name) {
+  QDirIterator it(dir, {QStringLiteral("Cookies")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(name)) return true;
+  }
+  return false;
+}
 
 // Logs in as u / p through the site's own login form; true once the publication page shows.
 bool LogIn(BrowserView& view) {
@@ -138,6 +151,7 @@ TEST_F(WebPageTest, SnapshotReachesEveryFrameAfterLoggingInThroughThePage) {
     EXPECT_EQ(cookies.AllCookies("http://example.invalid/"), "");
   }
   delete profile;
+  ASSERT_TRUE(WaitFor([&] { return CookieFileHolds(storage.path(), "JSESSIONID"); }));
 
   // The same profile again (as after a restart): still logged in.
   profile = MakeBrowserProfile(nullptr, storage.path());

@@ -120,6 +120,8 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
   ClickStart c;
   if (!StartClick(state, regionIndex, browser, site::kOverdueEndpoint, page, c)) return;
   set.Clear();
+  // Kept as empty until a harvest or the day's file fills the set whole.
+  state.NoteOverdueCleared();
 
   // The day's file stands in for the site. Values that cannot be a file name have no file.
   OverdueFileStore store{dataDirectory, [&clock = state.clock()] { return Today(clock); }};
@@ -145,8 +147,9 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
   controls->SetStartable(HarvestKind::Overdue, false);
   state.StartWorker([url = c.url, cookies = c.cookies, suffix, &set, store, controls, &state,
                      glbm = c.glbm, hpzl = c.hpzl](std::stop_token stop) {
-    OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
-    state.NoteOverdueHarvested(glbm, hpzl, store.today());
+    // A harvest cut short is not kept for the next start: it would pass for the whole set.
+    if (OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop))
+      state.NoteOverdueHarvested(glbm, hpzl, store.today());
   });
 }
 
