@@ -18,6 +18,7 @@
 #include "harvest/standin_site.h"
 #include "net/http_request.h"
 #include "support/file_bytes.h"
+#include "support/soak.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 #include "text/encoding.h"
@@ -190,40 +191,43 @@ TEST(HarvestPaging, EmptyFirstPage) {
 
 // Pages that cannot be read: harvest_failure_test.cpp.
 
-// A site that never answers with an empty page is stopped by the paging guard.
+// A site that answers its last page again is stopped by the paging guard.
+TEST(HarvestPaging, GuardStopsASiteThatRepeatsAPage) {
+  // Past its last page the site answers that page again.
+  StandinSite site({"--site-pages", "2", "--site-repeat", "--site-page-size", "5"});
+  SegmentRun segments;
+  segments.Run(site, site.Session(), kSegmentSuffix);
+  EXPECT_EQ(segments.list.Size(), 10u);
+  EXPECT_EQ(segments.controls.Log(),
+            (std::vector<std::string>{"当前共检索到10个数据,请等待获取完毕",
+                                      "第3页与上一页相同,停止获取", kSegmentEnd}));
+  OverdueRun overdue;
+  overdue.Run(site, site.Session(), kOverdueSuffix);
+  EXPECT_EQ(overdue.set.Size(), 10u);
+  EXPECT_EQ(overdue.controls.Log()[2], "第3页与上一页相同,停止获取");
+  EXPECT_EQ(overdue.controls.Log().back(), kOverdueEnd);
+}
+
+// A site whose every page is new is stopped by the page limit (a soak: the program's own limit
+// in the plain build, a small one under the sanitizers).
 TEST(HarvestPaging, GuardStopsASiteThatNeverEnds) {
-  {
-    // Past its last page the site answers that page again.
-    StandinSite site({"--site-pages", "2", "--site-repeat", "--site-page-size", "5"});
-    SegmentRun segments;
-    segments.Run(site, site.Session(), kSegmentSuffix);
-    EXPECT_EQ(segments.list.Size(), 10u);
-    EXPECT_EQ(segments.controls.Log(),
-              (std::vector<std::string>{"当前共检索到10个数据,请等待获取完毕",
-                                        "第3页与上一页相同,停止获取", kSegmentEnd}));
-    OverdueRun overdue;
-    overdue.Run(site, site.Session(), kOverdueSuffix);
-    EXPECT_EQ(overdue.set.Size(), 10u);
-    EXPECT_EQ(overdue.controls.Log()[2], "第3页与上一页相同,停止获取");
-    EXPECT_EQ(overdue.controls.Log().back(), kOverdueEnd);
-  }
-  {
-    // Every page is new: the page limit stops it.
-    StandinSite site({"--site-endless", "--site-page-size", "1"});
-    auto started = std::chrono::steady_clock::now();
-    SegmentRun segments;
-    segments.Run(site, site.Session(), kSegmentSuffix);
-    EXPECT_EQ(segments.list.Size(), static_cast<std::size_t>(kMaxHarvestPages));
-    auto log = segments.controls.Log();
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[1], "已获取10000页仍未结束,停止获取");
-    EXPECT_EQ(log[2], kSegmentEnd);
-    std::cerr << "10000 pages in "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now() - started)
-                     .count()
-              << " ms\n";
-  }
+  const long pages = test::SoakSize(kMaxHarvestPages, 50L);
+  StandinSite site({"--site-endless", "--site-page-size", "1"});
+  auto started = std::chrono::steady_clock::now();
+  SegmentList list;
+  RecordingControls controls;
+  SegmentHarvestWorker(site.base() + site::kSegmentEndpoint, site.Session(), kSegmentSuffix, list,
+                       controls, {}, pages);
+  EXPECT_EQ(list.Size(), static_cast<std::size_t>(pages));
+  auto log = controls.Log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[1], "已获取" + std::to_string(pages) + "页仍未结束,停止获取");
+  EXPECT_EQ(log[2], kSegmentEnd);
+  std::cerr << pages << " pages in "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - started)
+                   .count()
+            << " ms\n";
 }
 
 TEST(OverdueHarvest, SavesTheSetInTheDaysFile) {

@@ -1,17 +1,21 @@
-// A long run with faults injected at a fifth of the queries (built with ThreadSanitizer too):
-// every row ends in exactly one state and the counters agree with the rows.
+// A long run with faults injected at a fifth of the queries (a tenth as long under the
+// sanitizers): every row ends in exactly one state and the counters agree with the rows.
 #include <gtest/gtest.h>
 
 #include "query_harness.h"
+#include "support/soak.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
 namespace {
 
 TEST(QueryRunUnderFaults, TenThousandRowsEndConsistent) {
-  constexpr int kRows = 10000;
-  QueryHarness h({"--query-fault-rate", "0.2", "--query-slow-ms", "5", "--query-seed", "7",
-                  "--query-occupied-rate", "0.3"});
+  constexpr int kRows = SoakSize(10000, 1000);
+  // The stand-in draws its faults and answers from the seed.
+  const std::uint32_t seed = TestSeed();
+  SCOPED_TRACE("CHEYU_TEST_SEED=" + std::to_string(seed));
+  QueryHarness h({"--query-fault-rate", "0.2", "--query-slow-ms", "5", "--query-seed",
+                  std::to_string(seed), "--query-occupied-rate", "0.3"});
   const std::vector<std::string> plates = QueryHarness::NumberedPlates(kRows);
   h.AddRows(plates);
   // Every hundredth plate is overdue.

@@ -52,6 +52,10 @@ AppProcess::AppProcess(const std::string& workDir, const std::string& runtimeDir
   all["CHEYU_TEST_PROBE_DIR"] = probeDir_;
   all["CHEYU_TEST_BOX_LOG"] = boxLog_;
   all["XDG_RUNTIME_DIR"] = runtimeDir;
+  // The browser's profile and caches are the test's own too, so apps can run side by side.
+  all["XDG_DATA_HOME"] = workDir + "/xdg-data";
+  all["XDG_CACHE_HOME"] = workDir + "/xdg-cache";
+  all["XDG_CONFIG_HOME"] = workDir + "/xdg-config";
   for (auto& [k, v] : env) all[k] = v;
   std::vector<std::string> strings;
   for (auto& [k, v] : all) strings.push_back(k + "=" + v);
