@@ -9,7 +9,7 @@
 namespace cheyu::test {
 namespace {
 
-TEST(QueryRunUnderFaults, TenThousandRowsEndConsistent) {
+TEST(QueryRunUnderFaults, EveryRowEndsInOneStateAndTheCountersAgree) {
   constexpr int kRows = SoakSize(10000, 1000);
   // The stand-in draws its faults and answers from the seed.
   const std::uint32_t seed = TestSeed();

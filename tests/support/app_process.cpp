@@ -56,6 +56,8 @@ AppProcess::AppProcess(const std::string& workDir, const std::string& runtimeDir
   all["XDG_DATA_HOME"] = workDir + "/xdg-data";
   all["XDG_CACHE_HOME"] = workDir + "/xdg-cache";
   all["XDG_CONFIG_HOME"] = workDir + "/xdg-config";
+  // Qt WebEngine refuses to start as root with its sandbox; only the tests run it so.
+  if (geteuid() == 0) all["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
   for (auto& [k, v] : env) all[k] = v;
   std::vector<std::string> strings;
   for (auto& [k, v] : all) strings.push_back(k + "=" + v);
