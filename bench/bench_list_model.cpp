@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "candidates/candidate_generation.h"
-#include "gui/query_table_model.h"
+#include "gui/lists/query_table_model.h"
 #include "text/encoding.h"
 
 namespace {
 
-class NoControls : public cheyu::FilterControls {
+class NoControls : public cheyu::FilterPort {
  public:
   void SetFilterRunning(bool) override {}
   void ShowQueryList() override {}

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kSegments = 10000;
 
-class NoControls : public FilterControls {
+class NoControls : public FilterPort {
  public:
   void SetFilterRunning(bool) override {}
   void ShowQueryList() override {}

@@ -31,7 +31,7 @@ double Expand(const std::vector<Text>& segments, const PatternRules& rules, std:
   return best;
 }
 
-class NoControls : public FilterControls {
+class NoControls : public FilterPort {
  public:
   void SetFilterRunning(bool) override {}
   void ShowQueryList() override {}

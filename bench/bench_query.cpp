@@ -85,8 +85,8 @@ RunResult Run(cheyu::test::QueryHarness& h, int rows, bool store) {
       std::size_t n = h.list.Size();
       std::size_t top = n > 30 ? (n - 30) / 2 : 0;
       for (std::size_t r = top; r < std::min(n, top + 30); ++r) {
-        (void)h.list.CellText(r, 1);
-        (void)h.list.CellColourAt(r, 1);
+        (void)h.list.CellText(r, cheyu::kPlateColumn);
+        (void)h.list.CellColourAt(r, cheyu::kPlateColumn);
       }
       longest = std::max(longest,
                          std::chrono::duration<double, std::milli>(Clock::now() - start).count());

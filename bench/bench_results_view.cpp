@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "gui/query_table_model.h"
-#include "gui/query_view_model.h"
+#include "gui/lists/query_table_model.h"
+#include "gui/lists/query_view_model.h"
 #include "lists/result_kind.h"
 
 int main(int argc, char** argv) {
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
       {"plate, descending", {ViewOrder::Plate, true, {}}},
       {"show only 可用 (plate order)", {ViewOrder::Plate, false, ResultKind::Available}},
       {"sort by Id", {ViewOrder::Id, false, {}}},
-      {"sort by 投放日期", {ViewOrder::Column2, false, {}}},
+      {"sort by 投放日期", {ViewOrder::Note, false, {}}},
       {"sort by status", {ViewOrder::Status, false, {}}},
       {"show only 未查询", {ViewOrder::List, false, ResultKind::NotQueried}},
       {"show all in list order", {}},
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   std::atomic<std::size_t> answered{0};
   auto worker = [&](std::size_t first) {
     for (std::size_t r = first; !stop && r < kRows; r += 2) {
-      list.SetCellColour(r, 1, kColourBlack, kColourOccupied);
+      list.SetCellColour(r, kPlateColumn, kColourBlack, kColourOccupied);
       list.SetStatus(r, r % 5 ? RowStatus::Occupied : RowStatus::Available);
       ++answered;
       if (r % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -13,3 +13,19 @@ set(CHEYU_FLOORS
 set(CHEYU_APART gui cli)
 # Folders whose CMakeLists.txt is not held to the link rule (more than one target).
 set(CHEYU_LINK_UNCHECKED gui)
+
+# The rooms of gui/, lowest first, as the floors: a file includes headers of its own room and of
+# the rooms below it, never above. Files directly in gui/ (main.cpp) are the program itself.
+set(CHEYU_GUI_ROOMS
+  "base"            # Qt texts, the hand-over to the window's thread, boxes, file dialogs
+  "update"          # the update window, which only draws
+  "ports"           # the Qt side of each port, one file each
+  "browser lists"   # the embedded browser; the table models, the view, columns and menus
+  "panels"          # one panel per job, over the widgets the window hands it
+  "window"          # the main window: builds every tab and hands each panel its widgets
+  "probe")          # the whole-app tests' probe, inert unless its variable is set
+# Rooms of one floor that never include each other.
+set(CHEYU_GUI_APART browser lists)
+# The panels: a panel includes no other panel, and only window/ (and the program) knows them.
+set(CHEYU_GUI_PANELS panels)
+set(CHEYU_GUI_PANELS_KNOWN_BY window)

@@ -128,7 +128,7 @@ void ExpandSegment(std::string_view segmentText, std::string_view prefix,
 }
 
 void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
-                  FilterControls& controls) {
+                  FilterPort& controls) {
   std::vector<Text> include = SplitDigitGroups(inputs.includeText);
   std::vector<Text> exclude = SplitDigitGroups(inputs.excludeText);
   Text prefix = RegionPrefix(inputs.regionEntry);
@@ -153,7 +153,7 @@ void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, Query
 }
 
 void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
-                     FilterControls& controls, const WorkerStarter& startWorker) {
+                     FilterPort& controls, const WorkerStarter& startWorker) {
   Text error;
   if (!PatternRules::Parse(inputs.patternText, &error)) {
     controls.ShowMessage(error, "温馨提示："_gbk, MessageIcon::Information);

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "candidates/filter_controls.h"
+#include "candidates/filter_port.h"
 #include "candidates/pattern_rules.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
@@ -54,13 +54,13 @@ struct FilterInputs {
 // the query list shown and "筛选完毕！" reported. Rules that cannot be read filter nothing: the
 // click refuses them first.
 void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
-                  FilterControls& controls);
+                  FilterPort& controls);
 
 // Click on 超级按钮_筛选号牌: the filter is running, and the click hands FilterWorker to
 // `startWorker`, which runs it on a new thread and returns at once. 号码规律 that cannot be read
 // is refused with its reason in an information box, and nothing is filtered.
 using WorkerStarter = std::function<void(std::function<void()>)>;
 void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
-                     FilterControls& controls, const WorkerStarter& startWorker);
+                     FilterPort& controls, const WorkerStarter& startWorker);
 
 }  // namespace cheyu

@@ -12,6 +12,7 @@
 #include "candidates/candidate_generation.h"
 #include "cli/line_check.h"
 #include "cli/query_command.h"
+#include "cli/release_command.h"
 #include "cli/session_command.h"
 #include "files/file_io.h"
 #include "lists/query_list.h"
@@ -32,7 +33,7 @@ std::string Out(std::string_view text, Encoding e) {
 }
 
 // Filter results go to the terminal, not into a window.
-class SilentControls : public FilterControls {
+class SilentFilterPort : public FilterPort {
  public:
   void SetFilterRunning(bool) override {}
   void ShowQueryList() override {}
@@ -99,14 +100,14 @@ int Candidates(const std::string& region, const std::string& include, const std:
   SegmentList segments;
   if (!ReadSegments(*input, e, segments)) return 1;
   QueryList queries;
-  SilentControls controls;
+  SilentFilterPort controls;
   // The arguments come from the terminal in UTF-8.
   FilterWorker({Utf8ToGbk(include), Utf8ToGbk(exclude), Utf8ToGbk(region), Utf8ToGbk(pattern)},
                segments, queries, controls);
   std::string out;
   queries.Visit([&](const QueryRowView& row) {
     out.append(std::to_string(row.id)).append("\t").append(Out(row.plate, e));
-    out.append("\t").append(Out(row.column2, e)).append("\n");
+    out.append("\t").append(Out(row.note, e)).append("\n");
   });
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
@@ -192,7 +193,11 @@ int main(int argc, char** argv) {
   CLI::App* session = nullptr;
   std::function<int()> runSession = cheyu::AddSessionCommand(app, &session);
 
+  CLI::App* release = nullptr;
+  std::function<int()> runRelease = cheyu::AddReleaseCommand(app, &release);
+
   CLI11_PARSE(app, argc, argv);
+  if (*release) return runRelease();
   if (*query) return runQuery();
   if (*session) return runSession();
   if (*candidates) {

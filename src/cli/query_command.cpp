@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/query_run_context.h"
-#include "app/settings.h"
+#include "app/clicks/query_run_context.h"
+#include "app/settings/settings.h"
 #include "files/file_io.h"
 #include "lists/number_file.h"
 #include "lists/overdue_set.h"
@@ -22,11 +22,11 @@ namespace cheyu {
 namespace {
 
 // The terminal's side of a run: the line is given on the command line, the end is awaited.
-class TerminalControls : public QueryControls {
+class TerminalQueryPort : public QueryPort {
  public:
-  explicit TerminalControls(int lineIndex) : lineIndex_(lineIndex) {}
-  void SetStartEnabled(bool) override {}
-  void SetStopEnabled(bool) override {}
+  explicit TerminalQueryPort(int lineIndex) : lineIndex_(lineIndex) {}
+  void SetStartable(bool) override {}
+  void SetStoppable(bool) override {}
   void SetRemainingText(const Text&) override {}
   void SetAvailableText(const Text& text) override {
     std::lock_guard lock(mutex_);
@@ -85,7 +85,7 @@ int RunQuery(const QueryOptions& options) {
   }
   QueryState state;
   OverdueSet overdue;
-  auto controls = std::make_shared<TerminalControls>(options.line - 1);
+  auto controls = std::make_shared<TerminalQueryPort>(options.line - 1);
   std::vector<std::jthread> threads;
   std::mutex threadsMutex;
   {
@@ -119,7 +119,7 @@ int RunQuery(const QueryOptions& options) {
         out.append("已占用");
         break;
       case RowStatus::None:
-        out.append(GbkToUtf8(row.column2));
+        out.append(GbkToUtf8(row.note));
         break;
     }
     out.append("\n");

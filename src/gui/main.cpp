@@ -1,18 +1,19 @@
 // Process start: set-up, the start-up checks, then the main window until it is closed.
 #include <QApplication>
 
-#include "app/app_state.h"
-#include "app/settings.h"
-#include "gui/browser_probe.h"
-#include "gui/browser_view.h"
-#include "gui/main_window.h"
-#include "gui/message_boxes.h"
-#include "gui/qt_shell_controls.h"
-#include "gui/qt_text.h"
-#include "gui/session_inputs.h"
-#include "gui/test_probe.h"
-#include "gui/translations.h"
-#include "gui/update_window.h"
+#include "app/settings/settings.h"
+#include "app/state/app_state.h"
+#include "gui/base/message_boxes.h"
+#include "gui/base/qt_text.h"
+#include "gui/base/translations.h"
+#include "gui/browser/browser_view.h"
+#include "gui/ports/qt_release_port.h"
+#include "gui/ports/qt_shell_port.h"
+#include "gui/probe/browser_probe.h"
+#include "gui/probe/harvest_probe.h"
+#include "gui/probe/test_probe.h"
+#include "gui/window/main_window.h"
+#include "gui/window/session_inputs.h"
 #include "platform/instance_marker.h"
 #include "platform/paths.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
 
   // Process-wide set-up, before any window exists.
   SystemClock clock;
-  QtShellControls shellControls;
+  QtShellPort shellPort;
   AppState state(ReadSettings(), clock, UserTimeLocale());
   TestProbe::InstallFromEnvironment();
 
@@ -52,10 +53,11 @@ int main(int argc, char** argv) {
 
   // The browser's profile outlives the window (and the page in it).
   QWebEngineProfile* browserProfile = MakeBrowserProfile(&app);
-  MainWindow window(state, shellControls);
+  MainWindow window(state, shellPort);
   auto* browser = new BrowserView(browserProfile);
   window.SetBrowser(browser);
   KeepSessionInputs(window, std::move(inputs));
+  InstallHarvestProbe(state);
   InstallBrowserProbe(browser);
   window.show();
   return QApplication::exec();

@@ -53,23 +53,4 @@ std::optional<DomSnapshot> ParseDomSnapshot(std::string_view json);
 // True when every frame of every document answered (frames.length children everywhere).
 bool IsComplete(const DomDocument& document);
 
-// Where page access gets its snapshot from: the shown page in the GUI, a fixed one in tests.
-class DocumentSource {
- public:
-  virtual ~DocumentSource() = default;
-  // The current page; none when no document can be reached (nothing shown, no answer).
-  virtual std::optional<DomSnapshot> TakeSnapshot() = 0;
-};
-
-// A source that always gives the same snapshot.
-class FixedDocumentSource : public DocumentSource {
- public:
-  explicit FixedDocumentSource(std::optional<DomSnapshot> snapshot)
-      : snapshot_(std::move(snapshot)) {}
-  std::optional<DomSnapshot> TakeSnapshot() override { return snapshot_; }
-
- private:
-  std::optional<DomSnapshot> snapshot_;
-};
-
 }  // namespace cheyu

@@ -42,7 +42,7 @@ std::optional<HarvestPage> ReadHarvestPage(const Bytes& answer, const std::vecto
 }
 
 PagingResult HarvestPages(const Text& url, Text cookies, const Text& formSuffix,
-                          const PagingRules& rules, HarvestControls& controls, std::stop_token stop,
+                          const PagingRules& rules, HarvestPort& controls, std::stop_token stop,
                           long maxPages) {
   PagingResult result;
   long total = 0;

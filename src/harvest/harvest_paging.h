@@ -6,7 +6,7 @@
 #include <stop_token>
 #include <vector>
 
-#include "harvest/harvest_controls.h"
+#include "harvest/harvest_port.h"
 #include "net/json_document.h"
 #include "text/text.h"
 
@@ -58,7 +58,7 @@ struct PagingResult {
 
 // Runs the loop; `cookies` is the cookie text handed over by the click.
 PagingResult HarvestPages(const Text& url, Text cookies, const Text& formSuffix,
-                          const PagingRules& rules, HarvestControls& controls, std::stop_token stop,
+                          const PagingRules& rules, HarvestPort& controls, std::stop_token stop,
                           long maxPages = kMaxHarvestPages);
 
 }  // namespace cheyu

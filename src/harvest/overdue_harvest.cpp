@@ -38,7 +38,7 @@ std::vector<Text> OverdueNumbersOfPage(const JsonDocument& content, int n) {
 }
 
 void OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& set,
-                          const OverdueFileStore& store, HarvestControls& controls,
+                          const OverdueFileStore& store, HarvestPort& controls,
                           std::stop_token stop) {
   controls.WriteLog("正获取逾期数据...."_gbk);
   PagingRules rules;
@@ -79,7 +79,7 @@ void OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& s
       controls.WriteLog("逾期获取完毕！请手动跳转筛选页面!"_gbk);
     }
   }
-  controls.SetButtonEnabled(HarvestButton::Overdue, true);
+  controls.SetStartable(HarvestKind::Overdue, true);
 }
 
 }  // namespace cheyu

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harvest/harvest_controls.h"
+#include "harvest/harvest_port.h"
 #include "lists/overdue_set.h"
 #include "net/json_document.h"
 #include "text/text.h"
@@ -35,7 +35,7 @@ std::vector<Text> OverdueNumbersOfPage(const JsonDocument& content, int n);
 // holds anything), logs the end line and enables 按钮2 again. A page that cannot be read ends
 // the harvest with a line that says so; nothing is saved then (what was taken stays in `set`).
 void OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& set,
-                          const OverdueFileStore& store, HarvestControls& controls,
+                          const OverdueFileStore& store, HarvestPort& controls,
                           std::stop_token stop = {});
 
 }  // namespace cheyu

@@ -83,7 +83,7 @@ void GatherElements(const DomDocument& d, const std::string& tag, std::vector<El
 
 }  // namespace
 
-bool PageAccess::Attach(DocumentSource& source) {
+bool PageAccess::Attach(DocumentPort& source) {
   source_ = &source;
   std::optional<DomSnapshot> snapshot = source.TakeSnapshot();
   if (snapshot) document_ = std::make_unique<DomSnapshot>(std::move(*snapshot));

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "harvest/dom_snapshot.h"
+#include "harvest/document_port.h"
 #include "text/text.h"
 
 namespace cheyu {
@@ -30,7 +30,7 @@ class PageAccess {
   PageAccess& operator=(const PageAccess&) = delete;
 
   // Takes the page from `source` (kept for attaching again); true when a document was obtained.
-  bool Attach(DocumentSource& source);
+  bool Attach(DocumentPort& source);
   // The element `selector` picks among the elements of `tag` (empty: "*"), or null.
   ElementRef FindElement(const Text& selector, const Text& tag = "", int index = 0);
   // The document's own lookup of an id or name in each document's collection of `tag`.
@@ -68,7 +68,7 @@ class PageAccess {
 
   std::vector<const DomDocument*> DocumentList() const;
 
-  DocumentSource* source_ = nullptr;
+  DocumentPort* source_ = nullptr;
   std::unique_ptr<DomSnapshot> document_;
   // The caches hold for exactly the tag they were built for (compared case-sensitively).
   Text elementsTag_;

@@ -26,7 +26,7 @@ std::vector<SegmentRow> SegmentRowsOfPage(const JsonDocument& content, int n) {
 }
 
 void SegmentHarvestWorker(Text url, Text cookies, Text formSuffix, SegmentList& list,
-                          HarvestControls& controls, std::stop_token stop, long maxPages) {
+                          HarvestPort& controls, std::stop_token stop, long maxPages) {
   PagingRules rules;
   rules.path = {site::kDataField, site::kListField};
   rules.countLineEnd = "个数据,请等待获取完毕"_gbk;
@@ -47,7 +47,7 @@ void SegmentHarvestWorker(Text url, Text cookies, Text formSuffix, SegmentList& 
                       "页未能读取,已获取"_gbk + std::to_string(result.pagesTaken) + "页共"_gbk +
                       std::to_string(result.entriesTaken) + "个数据"_gbk);
   }
-  controls.SetButtonEnabled(HarvestButton::Segments, true);
+  controls.SetStartable(HarvestKind::Segments, true);
 }
 
 }  // namespace cheyu

@@ -4,8 +4,8 @@
 #include <stop_token>
 #include <vector>
 
-#include "harvest/harvest_controls.h"
 #include "harvest/harvest_paging.h"
+#include "harvest/harvest_port.h"
 #include "lists/segment_list.h"
 #include "net/json_document.h"
 #include "text/text.h"
@@ -26,7 +26,7 @@ std::vector<SegmentRow> SegmentRowsOfPage(const JsonDocument& content, int n);
 // place of the end line (the rows taken before it stay). Every argument is the worker's own;
 // `maxPages` is the paging guard's limit.
 void SegmentHarvestWorker(Text url, Text cookies, Text formSuffix, SegmentList& list,
-                          HarvestControls& controls, std::stop_token stop = {},
+                          HarvestPort& controls, std::stop_token stop = {},
                           long maxPages = kMaxHarvestPages);
 
 }  // namespace cheyu

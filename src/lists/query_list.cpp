@@ -50,9 +50,9 @@ class PlainKeySet {
   std::size_t mask_ = 0;
 };
 
-std::size_t PlainKeyHash(std::string_view plate, std::uint32_t column2) {
+std::size_t PlainKeyHash(std::string_view plate, std::uint32_t note) {
   std::size_t h = std::hash<std::string_view>{}(plate);
-  return (h ^ (h >> 29)) * 0x9E3779B97F4A7C15ull + column2 * 0xC2B2AE3D27D4EB4Full;
+  return (h ^ (h >> 29)) * 0x9E3779B97F4A7C15ull + note * 0xC2B2AE3D27D4EB4Full;
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ std::optional<QueryRow> QueryList::Row(std::size_t row) const {
   std::shared_lock lock(mutex_);
   if (row >= rows_.size()) return std::nullopt;
   const StoredRow& r = rows_[row];
-  return QueryRow{r.id,      Text(r.plate.view()), Text(column2Texts_.At(r.column2)),
+  return QueryRow{r.id,      Text(r.plate.view()), Text(noteTexts_.At(r.note)),
                   r.checked, r.status(),           r.answeredAt};
 }
 
@@ -88,12 +88,12 @@ Text QueryList::CellText(std::size_t row, int column) const {
   if (row >= rows_.size()) return {};
   const StoredRow& r = rows_[row];
   switch (column) {
-    case 0:
+    case kIdColumn:
       return std::to_string(r.id);
-    case 1:
+    case kPlateColumn:
       return Text(r.plate.view());
-    case 2:
-      return Text(column2Texts_.At(r.column2));
+    case kNoteColumn:
+      return Text(noteTexts_.At(r.note));
     default:
       return {};
   }
@@ -109,19 +109,19 @@ RowStatus QueryList::Status(std::size_t row) const {
   return row < rows_.size() ? rows_[row].status() : RowStatus::None;
 }
 
-std::size_t QueryList::Append(std::span<const Text> plates, std::string_view column2,
+std::size_t QueryList::Append(std::span<const Text> plates, std::string_view note,
                               RowNumbering numbering) {
   std::size_t first;
   {
     std::unique_lock lock(mutex_);
     first = rows_.size();
-    std::uint32_t text = column2Texts_.Intern(column2);
+    std::uint32_t text = noteTexts_.Intern(note);
     std::uint32_t offset = numbering == RowNumbering::OneBased ? 1 : 0;
     for (const Text& plate : plates) {
       StoredRow& r = rows_.emplace_back();
       r.plate = CompactText(plate);
       r.id = static_cast<std::uint32_t>(rows_.size() - 1) + offset;
-      r.column2 = text;
+      r.note = text;
     }
   }
   if (!plates.empty()) notifier_.Notify({ListChange::Kind::Inserted, first, plates.size()});
@@ -132,9 +132,9 @@ void QueryList::Visit(const std::function<void(const QueryRowView&)>& visit) con
   std::shared_lock lock(mutex_);
   for (const StoredRow& r : rows_) {
     std::optional<CellColour> plateColour;
-    if (r.colouredColumns & 2u) plateColour = r.colours[1];
-    visit({r.id, r.plate.view(), column2Texts_.At(r.column2), r.checked, r.status(), r.answeredAt,
-           plateColour, r.column2});
+    if (r.colouredColumns & (1u << kPlateColumn)) plateColour = r.colours[kPlateColumn];
+    visit({r.id, r.plate.view(), noteTexts_.At(r.note), r.checked, r.status(), r.answeredAt,
+           plateColour, r.note});
   }
 }
 
@@ -156,11 +156,11 @@ void QueryList::SetStatus(std::size_t row, RowStatus status) {
   notifier_.Notify({ListChange::Kind::Changed, row, 1});
 }
 
-void QueryList::SetColumn2(std::size_t row, std::string_view text) {
+void QueryList::SetNote(std::size_t row, std::string_view text) {
   {
     std::unique_lock lock(mutex_);
     if (row >= rows_.size()) return;
-    rows_[row].column2 = column2Texts_.Intern(text);
+    rows_[row].note = noteTexts_.Intern(text);
   }
   notifier_.Notify({ListChange::Kind::Changed, row, 1});
 }
@@ -198,9 +198,9 @@ std::vector<QueryRowRecord> QueryList::Records(std::size_t first, std::size_t co
   for (std::size_t i = first; i < end; ++i) {
     const StoredRow& r = rows_[i];
     QueryRowRecord& out = records.emplace_back();
-    out.row = {r.id,      Text(r.plate.view()), Text(column2Texts_.At(r.column2)),
+    out.row = {r.id,      Text(r.plate.view()), Text(noteTexts_.At(r.note)),
                r.checked, r.status(),           r.answeredAt};
-    if (r.colouredColumns & (1u << 1)) out.plateColour = r.colours[1];
+    if (r.colouredColumns & (1u << kPlateColumn)) out.plateColour = r.colours[kPlateColumn];
   }
   return records;
 }
@@ -215,18 +215,18 @@ void QueryList::Restore(std::span<const QueryRowRecord> records) {
       StoredRow& r = rows.emplace_back();
       r.plate = CompactText(record.row.plate);
       r.id = record.row.id;
-      r.column2 = texts.Intern(record.row.column2);
+      r.note = texts.Intern(record.row.note);
       r.answeredAt = record.row.answeredAt;
       r.statusValue = static_cast<std::uint8_t>(record.row.status);
       r.checked = record.row.checked;
       if (record.plateColour) {
-        r.colours[1] = *record.plateColour;
-        r.colouredColumns = 1u << 1;
+        r.colours[kPlateColumn] = *record.plateColour;
+        r.colouredColumns = 1u << kPlateColumn;
         anyColour = true;
       }
     }
     rows_ = std::move(rows);
-    column2Texts_ = std::move(texts);
+    noteTexts_ = std::move(texts);
     anyColour_ = anyColour;
   }
   notifier_.Notify({ListChange::Kind::Reset});
@@ -305,7 +305,7 @@ void QueryList::DeleteAll() {
   {
     std::unique_lock lock(mutex_);
     Rows().swap(rows_);
-    column2Texts_.Clear();
+    noteTexts_.Clear();
     anyColour_ = false;
   }
   notifier_.Notify({ListChange::Kind::Reset});
@@ -325,29 +325,28 @@ void QueryList::RemoveDuplicates() {
     for (std::uint32_t i = 0; i < rows_.size(); ++i) {
       const StoredRow& r = rows_[i];
       std::string_view plate = r.plate.view();
-      std::string_view column2 = column2Texts_.At(r.column2);
-      if (!HasBar(plate) && !HasBar(column2)) {
-        bool added = plainKeys.Insert(PlainKeyHash(plate, r.column2), i, [&](std::uint32_t other) {
-          return rows_[other].column2 == r.column2 && rows_[other].plate.view() == plate;
+      std::string_view note = noteTexts_.At(r.note);
+      if (!HasBar(plate) && !HasBar(note)) {
+        bool added = plainKeys.Insert(PlainKeyHash(plate, r.note), i, [&](std::uint32_t other) {
+          return rows_[other].note == r.note && rows_[other].plate.view() == plate;
         });
         if (!added) continue;
-        if (r.column2 >= textIndex.size()) textIndex.resize(r.column2 + 1, kNoIndex);
-        if (textIndex[r.column2] == kNoIndex) textIndex[r.column2] = texts.Intern(column2);
+        if (r.note >= textIndex.size()) textIndex.resize(r.note + 1, kNoIndex);
+        if (textIndex[r.note] == kNoIndex) textIndex[r.note] = texts.Intern(note);
         StoredRow& n = rebuilt.emplace_back();
         n.plate = CompactText(TrimSpaces(plate));
-        n.column2 = textIndex[r.column2];
+        n.note = textIndex[r.note];
       } else {
         std::string key;
-        key.append(plate).append("|").append(column2);
+        key.append(plate).append("|").append(note);
         if (!barKeys.insert(std::move(key)).second) continue;
         // The key's first two pieces, cut part by part: the "|" between plate and column 2
         // always cuts, also after a plate that ends in a lone lead byte.
         std::vector<std::string_view> platePieces = CutAtBars(plate);
-        std::string_view column2Text =
-            platePieces.size() > 1 ? platePieces[1] : CutAtBars(column2)[0];
+        std::string_view noteText = platePieces.size() > 1 ? platePieces[1] : CutAtBars(note)[0];
         StoredRow& n = rebuilt.emplace_back();
         n.plate = CompactText(TrimSpaces(platePieces[0]));
-        n.column2 = texts.Intern(column2Text);
+        n.note = texts.Intern(noteText);
       }
       // The kept row keeps what the user and the queries gave it.
       StoredRow& kept = rebuilt.back();
@@ -360,7 +359,7 @@ void QueryList::RemoveDuplicates() {
       anyColour = anyColour || r.colouredColumns != 0;
     }
     rows_ = std::move(rebuilt);
-    column2Texts_ = std::move(texts);
+    noteTexts_ = std::move(texts);
     anyColour_ = anyColour;
   }
   notifier_.Notify({ListChange::Kind::Reset});

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "lists/compact_text.h"
-#include "lists/list_observer.h"
+#include "lists/list_port.h"
 #include "lists/row_status.h"
 #include "text/text.h"
 
@@ -25,10 +25,17 @@ namespace cheyu {
 // de-duplication, renumbering) or the index itself (import).
 enum class RowNumbering { OneBased, ZeroBased };
 
+// The columns of 超级列表框3.
+inline constexpr int kIdColumn = 0;     // "Id"
+inline constexpr int kPlateColumn = 1;  // "号牌"
+inline constexpr int kNoteColumn = 2;   // "投放日期"
+
 struct QueryRow {
-  std::uint32_t id = 0;  // column 0 "Id", shown in decimal
-  Text plate;            // column 1 "号牌"
-  Text column2;  // column 2 "投放日期": release date, "由外部导入" or a result text
+  std::uint32_t id = 0;  // kIdColumn, shown in decimal
+  Text plate;            // kPlateColumn
+  // kNoteColumn: where the number came from (its release date, or "由外部导入" for an import),
+  // then the service's answer or failure text.
+  Text note;
   bool checked = false;
   RowStatus status = RowStatus::None;
   // When the row last got an answer (seconds since 1970 UTC); 0 when it never had one.
@@ -45,12 +52,12 @@ struct QueryRowRecord {
 struct QueryRowView {
   std::uint32_t id;
   std::string_view plate;
-  std::string_view column2;
+  std::string_view note;
   bool checked;
   RowStatus status;
   std::uint32_t answeredAt = 0;
-  std::optional<CellColour> plateColour = {};  // the colour record of column 1, if any
-  std::uint32_t column2Key = 0;                // equal for rows whose column 2 texts are equal
+  std::optional<CellColour> plateColour = {};  // the colour record of kPlateColumn, if any
+  std::uint32_t noteKey = 0;                   // equal for rows whose column 2 texts are equal
 };
 
 class QueryList {
@@ -61,15 +68,14 @@ class QueryList {
   std::optional<QueryRow> Row(std::size_t row) const;
   // The text a column shows; empty for a row or column that does not exist.
   Text CellText(std::size_t row, int column) const;
-  Text Plate(std::size_t row) const { return CellText(row, 1); }
+  Text Plate(std::size_t row) const { return CellText(row, kPlateColumn); }
   bool Checked(std::size_t row) const;
   RowStatus Status(std::size_t row) const;
 
-  // Appends one unticked row per plate, each with `column2`, status None and no colour; returns
+  // Appends one unticked row per plate, each with `note`, status None and no colour; returns
   // the index of the first new row. The numbering is applied under the list's lock, so rows
   // appended by two threads at once still carry their own index.
-  std::size_t Append(std::span<const Text> plates, std::string_view column2,
-                     RowNumbering numbering);
+  std::size_t Append(std::span<const Text> plates, std::string_view note, RowNumbering numbering);
 
   // Calls `visit` for every row in order while holding the list's shared lock: `visit` must not
   // call into this list.
@@ -78,7 +84,7 @@ class QueryList {
   // Updates of one row; an index past the end is ignored (the row may have been deleted).
   void SetChecked(std::size_t row, bool checked);
   void SetStatus(std::size_t row, RowStatus status);
-  void SetColumn2(std::size_t row, std::string_view text);
+  void SetNote(std::size_t row, std::string_view text);
   // Every row's status back to None (start of a query run).
   void ResetStatuses();
   // Records when row `row` got its answer (seconds since 1970 UTC).
@@ -107,8 +113,8 @@ class QueryList {
   // 去除重复: the first row of each key stays, with its tick, status, colours and answer time.
   void RemoveDuplicates();
 
-  void AddObserver(ListObserver* observer) { notifier_.AddObserver(observer); }
-  void RemoveObserver(ListObserver* observer) { notifier_.RemoveObserver(observer); }
+  void AddObserver(ListPort* observer) { notifier_.AddObserver(observer); }
+  void RemoveObserver(ListPort* observer) { notifier_.RemoveObserver(observer); }
 
  private:
   // 56 bytes per row; column 2 is an index into a table of distinct texts, since a million rows
@@ -116,7 +122,7 @@ class QueryList {
   struct StoredRow {
     CompactText plate;
     std::uint32_t id = 0;
-    std::uint32_t column2 = 0;
+    std::uint32_t note = 0;
     std::uint32_t answeredAt = 0;
     RowStatus status() const { return static_cast<RowStatus>(statusValue); }
     std::uint8_t statusValue = 0;  // a RowStatus: one byte keeps the row at 56 bytes
@@ -145,7 +151,7 @@ class QueryList {
 
   mutable std::shared_mutex mutex_;
   Rows rows_;
-  TextTable column2Texts_;
+  TextTable noteTexts_;
   bool anyColour_ = false;
   ListNotifier notifier_;
 };

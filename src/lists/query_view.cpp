@@ -43,13 +43,13 @@ std::vector<std::uint32_t> CountingSort(const std::vector<std::uint32_t>& order,
 QueryView::Snapshot QueryView::Take(const QueryList& list, ViewOrder order) const {
   Snapshot s;
   std::size_t n = list.Size();
-  const bool ids = order == ViewOrder::Id, column2 = order == ViewOrder::Column2;
+  const bool ids = order == ViewOrder::Id, note = order == ViewOrder::Note;
   if (ids) s.ids.reserve(n);
-  if (column2) s.column2Keys.reserve(n);
+  if (note) s.noteKeys.reserve(n);
   s.kinds.reserve(n);
   list.Visit([&](const QueryRowView& row) {
     if (ids) s.ids.push_back(row.id);
-    if (column2) s.column2Keys.push_back(row.column2Key);
+    if (note) s.noteKeys.push_back(row.noteKey);
     s.kinds.push_back(ClassifyRow(row));
   });
   return s;
@@ -118,9 +118,9 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
       order = CountingSort(order, kResultKinds,
                            [&](std::uint32_t r) { return static_cast<std::size_t>(s.kinds[r]); });
       break;
-    case ViewOrder::Column2: {
+    case ViewOrder::Note: {
       // Few distinct texts: rank them once, then count the rows into their ranks.
-      std::vector<std::uint32_t> keys(s.column2Keys);
+      std::vector<std::uint32_t> keys(s.noteKeys);
       std::sort(keys.begin(), keys.end());
       keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
       std::vector<Text> texts(keys.size());
@@ -128,10 +128,10 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
       for (std::size_t i = 0; i < keys.size(); ++i) slot[keys[i]] = i;
       std::vector<bool> seen(keys.size(), false);
       for (std::uint32_t r = 0; r < n; ++r) {
-        std::size_t k = slot[s.column2Keys[r]];
+        std::size_t k = slot[s.noteKeys[r]];
         if (!seen[k]) {
           seen[k] = true;
-          texts[k] = list.CellText(r, 2);
+          texts[k] = list.CellText(r, kNoteColumn);
         }
       }
       std::vector<std::size_t> byText(keys.size());
@@ -141,7 +141,7 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
       std::vector<std::size_t> rank(keys.size());
       for (std::size_t i = 0; i < byText.size(); ++i) rank[byText[i]] = i;
       std::vector<std::size_t> rowRank(n);
-      for (std::uint32_t r = 0; r < n; ++r) rowRank[r] = rank[slot[s.column2Keys[r]]];
+      for (std::uint32_t r = 0; r < n; ++r) rowRank[r] = rank[slot[s.noteKeys[r]]];
       order = CountingSort(order, keys.size(), [&](std::uint32_t r) { return rowRank[r]; });
       break;
     }

@@ -15,7 +15,7 @@
 
 namespace cheyu {
 
-enum class ViewOrder : std::uint8_t { List, Id, Plate, Column2, Status };
+enum class ViewOrder : std::uint8_t { List, Id, Plate, Note, Status };
 
 struct ViewChoice {
   ViewOrder order = ViewOrder::List;
@@ -51,8 +51,8 @@ class QueryView {
 
  private:
   struct Snapshot {
-    std::vector<std::uint32_t> ids;          // ordered by Id only
-    std::vector<std::uint32_t> column2Keys;  // ordered by column 2 only
+    std::vector<std::uint32_t> ids;       // ordered by Id only
+    std::vector<std::uint32_t> noteKeys;  // ordered by column 2 only
     std::vector<ResultKind> kinds;
   };
   Snapshot Take(const QueryList& list, ViewOrder order) const;

@@ -13,7 +13,7 @@ ResultKind ClassifyRow(const QueryRowView& row) {
   static const Text kFailed = "Err.失败"_gbk, kTokenFailed = "Token错误"_gbk;
   // Grey stays on a row whose query got no answer; a new run first clears every colour.
   if ((row.plateColour && row.plateColour->background == kColourQuerying) || row.answeredAt ||
-      row.column2 == kFailed || row.column2 == kTokenFailed) {
+      row.note == kFailed || row.note == kTokenFailed) {
     return ResultKind::NoResult;
   }
   return ResultKind::NotQueried;

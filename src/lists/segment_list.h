@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "lists/list_observer.h"
+#include "lists/list_port.h"
 #include "text/text.h"
 
 namespace cheyu {
@@ -37,8 +37,8 @@ class SegmentList {
   void TickAll();      // 全选
   void InvertTicks();  // 反选
 
-  void AddObserver(ListObserver* observer) { notifier_.AddObserver(observer); }
-  void RemoveObserver(ListObserver* observer) { notifier_.RemoveObserver(observer); }
+  void AddObserver(ListPort* observer) { notifier_.AddObserver(observer); }
+  void RemoveObserver(ListPort* observer) { notifier_.RemoveObserver(observer); }
 
  private:
   mutable std::shared_mutex mutex_;

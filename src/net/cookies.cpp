@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/cookie_source.h"
+#include "net/cookie_port.h"
 #include "text/text_ops.h"
 
 namespace cheyu {
@@ -89,7 +89,7 @@ Text CookieValue(const CookieText& text, const Text& name, bool valueOnly) {
   return {};
 }
 
-CookieText ReadBrowserCookies(CookieSource& source, const Text& url, const Text& path,
+CookieText ReadBrowserCookies(CookiePort& source, const Text& url, const Text& path,
                               const Text& name) {
   Text address = url.find("://") == Text::npos ? "http://" + url : url;
   if (!address.empty() && address.back() == '/') address.pop_back();

@@ -6,7 +6,7 @@ namespace cheyu {
 
 using CookieText = Text;
 
-class CookieSource;
+class CookiePort;
 
 // Folds `newText` into `oldText`: spaces (ASCII and full-width) are removed from both in place;
 // new entries come first, then the old entries whose names the new text lacks; entries ending
@@ -20,7 +20,7 @@ Text CookieValue(const CookieText& text, const Text& name, bool valueOnly = fals
 
 // The browser's cookies for `url` (plus `path`, made "/path/"), HttpOnly ones included, as one
 // merged text; with `name` only that entry (see CookieValue).
-CookieText ReadBrowserCookies(CookieSource& source, const Text& url, const Text& path = {},
+CookieText ReadBrowserCookies(CookiePort& source, const Text& url, const Text& path = {},
                               const Text& name = {});
 
 }  // namespace cheyu

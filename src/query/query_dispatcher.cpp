@@ -150,8 +150,8 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
   }
   // The run is over: a run over chosen rows may start now.
   run->running = false;
-  ctx.controls->SetStartEnabled(true);
-  ctx.controls->SetStopEnabled(false);
+  ctx.controls->SetStartable(true);
+  ctx.controls->SetStoppable(false);
   ctx.controls->ShowMessage("查询结束！"_gbk, "温馨提示："_gbk, MessageIcon::Information);
   ctx.controls->RunFinished();
   // Workers still at work after a stop finish and record their rows; once they are joined the

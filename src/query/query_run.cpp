@@ -34,8 +34,8 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
   }
   if (state.resumePointChanged) state.resumePointChanged(std::nullopt);
   if (kind == RunKind::All) ctx.list.ResetCellColours();
-  ctx.controls->SetStartEnabled(false);
-  ctx.controls->SetStopEnabled(true);
+  ctx.controls->SetStartable(false);
+  ctx.controls->SetStoppable(true);
   {
     std::lock_guard lock(state.mutex);
     run->remaining = static_cast<int>(run->wholeList ? ctx.list.Size() : run->plan.size());
@@ -61,7 +61,7 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
 }
 
 void StopQueryRun(const QueryRunContext& context) {
-  context.controls->SetStopEnabled(false);
+  context.controls->SetStoppable(false);
   QueryState& state = context.state;
   std::optional<std::size_t> resumePoint;
   {

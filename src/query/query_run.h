@@ -7,7 +7,7 @@
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
 #include "query/credentials_provider.h"
-#include "query/query_controls.h"
+#include "query/query_port.h"
 #include "query/query_state.h"
 #include "query/run_selection.h"
 #include "text/text.h"
@@ -25,7 +25,7 @@ struct QueryRunContext {
   QueryList& list;  // 超级列表框3
   const OverdueSet& overdue;
   std::shared_ptr<CredentialsProvider> credentials;
-  std::shared_ptr<QueryControls> controls;
+  std::shared_ptr<QueryPort> controls;
   Text endpoint;  // QueryEndpoint
   StartThreadFn startThread;
   std::function<void(const Text&)> log;  // a time-stamped log line; may be empty

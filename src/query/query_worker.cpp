@@ -13,8 +13,6 @@
 namespace cheyu {
 namespace {
 
-constexpr int kPlateColumn = 1;
-
 // The completion step: once per worker, under the lock. Runs from the destructor too, so that a
 // worker that ends by an exception still gives back its place (and its thread ends).
 class Completion {
@@ -96,7 +94,7 @@ void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row
   switch (answer.kind) {
     case AnswerKind::Failure:
       ++run.failed;
-      if (current) context.list.SetColumn2(row, "Err.失败"_gbk);
+      if (current) context.list.SetNote(row, "Err.失败"_gbk);
       break;
     case AnswerKind::Available:
       ++run.available;
@@ -115,7 +113,7 @@ void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row
       break;
     case AnswerKind::Message:
       ++run.failed;
-      if (current) context.list.SetColumn2(row, answer.text);
+      if (current) context.list.SetNote(row, answer.text);
       break;
   }
 }
@@ -135,7 +133,7 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
     const Text outage = NoteOutage(run, QueryService::Token, tokenOutcome);
     if (state.IsCurrent(run)) {
       StampAnswer(context, row);
-      context.list.SetColumn2(row, "Token错误"_gbk);
+      context.list.SetNote(row, "Token错误"_gbk);
       context.list.SetStatus(row, RowStatus::None);
     }
     completion.Complete(lock);

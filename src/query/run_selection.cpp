@@ -13,7 +13,7 @@ std::vector<std::uint32_t> UnansweredRows(const QueryList& list) {
   std::vector<std::uint32_t> unanswered;
   unanswered.reserve(rows.size());
   for (std::uint32_t row : rows) {
-    auto colour = list.CellColourAt(row, 1);
+    auto colour = list.CellColourAt(row, kPlateColumn);
     if (!colour || colour->background != kColourOverdue) unanswered.push_back(row);
   }
   return unanswered;

@@ -253,7 +253,7 @@ bool SessionDatabase::WriteQueryRows(std::size_t first, std::span<const QueryRow
     s.Bind(1, static_cast<std::int64_t>(first + i));
     s.Bind(2, static_cast<std::int64_t>(r.row.id));
     s.Bind(3, std::string_view(r.row.plate));
-    s.Bind(4, std::string_view(r.row.column2));
+    s.Bind(4, std::string_view(r.row.note));
     s.Bind(5, (r.row.checked ? 1 : 0) | (static_cast<std::int64_t>(r.row.status) << 1));
     if (r.plateColour) {
       s.Bind(6, static_cast<std::int64_t>((std::uint64_t{r.plateColour->text} << 32) |

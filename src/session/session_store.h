@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "lists/list_observer.h"
+#include "lists/list_port.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
 #include "session/session_contents.h"
@@ -55,7 +55,7 @@ class SessionStore {
 
  private:
   // Told by the lists; records what to write and wakes the writer, nothing more.
-  class Watcher : public ListObserver {
+  class Watcher : public ListPort {
    public:
     Watcher(SessionStore& store, bool queries) : store_(store), queries_(queries) {}
     void ListChanged(const ListChange& change) override;

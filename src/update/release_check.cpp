@@ -31,7 +31,7 @@ std::optional<ReleaseInfo> ObtainReleaseInfo(const ReleaseCheckSettings& setting
     log(Gbk("更新检查：未配置版本信息地址"));
     return std::nullopt;
   }
-  if (!ParsePublicKey(settings.publicKeyHex)) {
+  if (!ParsePublicKeys(settings.publicKeyHex)) {
     log(Gbk("更新检查：未配置有效的发布公钥，不安装更新"));
     return std::nullopt;
   }
@@ -48,7 +48,7 @@ std::optional<ReleaseInfo> ObtainReleaseInfo(const ReleaseCheckSettings& setting
 }
 
 ReleaseCheckResult ReleaseCheck(const ReleaseCheckSettings& settings, const ReleaseLog& log,
-                                ReleasePrompt& prompt) {
+                                ReleasePort& prompt) {
   ReleaseCheckResult result;
   std::optional<ReleaseInfo> info = ObtainReleaseInfo(settings, log);
   if (!info) return result;

@@ -6,24 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "text/message_port.h"
 #include "update/release_info.h"
+#include "update/release_port.h"
 #include "update/transfer.h"
 
 namespace cheyu {
 
-// The user-facing side of the check, implemented by the GUI (and by tests).
-// Its message box returns when it was confirmed.
-class ReleasePrompt : public MessagePort {
- public:
-  // Opens UpdateWindow modally for `info`; returns when the window has closed (after the
-  // installation, or when the user closed it).
-  virtual void RunUpdateWindow(const ReleaseInfo& info) = 0;
-};
-
 struct ReleaseCheckSettings {
   Text releaseUrl;           // where the manifest is fetched; empty: not configured
-  std::string publicKeyHex;  // the release public key (64 hex digits)
+  std::string publicKeyHex;  // the release public keys (64 hex digits each, comma-separated)
   std::string caBundle;      // an extra CA file for TLS, or empty
   TransferLimits limits;
   std::function<std::int64_t()> now;  // seconds since 1970 (UTC); the system clock when empty
@@ -51,7 +42,7 @@ struct ReleaseCheckResult {
 // program; so does a version or package name that is no plain file-name part (then without
 // notice or download). Builds without the self-update only obtain the information.
 ReleaseCheckResult ReleaseCheck(const ReleaseCheckSettings& settings, const ReleaseLog& log,
-                                ReleasePrompt& prompt);
+                                ReleasePort& prompt);
 
 // False in builds made with CHEYU_WITH_UPDATE off (distribution packages): then no update is
 // ever offered.

@@ -15,8 +15,7 @@ long long Percent(std::int64_t received, std::int64_t total) {
 
 }  // namespace
 
-UpdateSession::UpdateSession(ReleaseInfo info, UpdateEnvironment env,
-                             UpdateWindowControls& controls)
+UpdateSession::UpdateSession(ReleaseInfo info, UpdateEnvironment env, UpdateWindowPort& controls)
     : info_(std::move(info)), env_(std::move(env)), controls_(controls) {}
 
 UpdateSession::~UpdateSession() { download_.reset(); }

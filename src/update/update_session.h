@@ -10,7 +10,7 @@
 #include "update/installer.h"
 #include "update/release_info.h"
 #include "update/transfer.h"
-#include "update/update_window_controls.h"
+#include "update/update_window_port.h"
 
 namespace cheyu {
 
@@ -27,7 +27,7 @@ class UpdateSession {
  public:
   static constexpr int kTickMs = 100;
 
-  UpdateSession(ReleaseInfo info, UpdateEnvironment env, UpdateWindowControls& controls);
+  UpdateSession(ReleaseInfo info, UpdateEnvironment env, UpdateWindowPort& controls);
   // Stops a download still running and waits for its thread (an installation under way
   // finishes first).
   ~UpdateSession();
@@ -51,7 +51,7 @@ class UpdateSession {
  private:
   ReleaseInfo info_;
   UpdateEnvironment env_;
-  UpdateWindowControls& controls_;
+  UpdateWindowPort& controls_;
   std::atomic<std::int64_t> total_{0};
   std::atomic<bool> replacing_{false};
   mutable std::mutex resultMutex_;

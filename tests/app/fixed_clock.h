@@ -1,6 +1,6 @@
 #pragma once
-#include "app/clock.h"
-#include "app/format_time.h"
+#include "app/time/clock.h"
+#include "app/time/format_time.h"
 
 namespace cheyu::test {
 

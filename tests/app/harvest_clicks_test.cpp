@@ -1,6 +1,6 @@
 // The clicks on 按钮3 and 按钮2: region check, page values, the browser's cookies, and the
 // worker they start, with the stand-in site and a fixed page snapshot.
-#include "app/harvest_clicks.h"
+#include "app/clicks/harvest_clicks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "harvest/overdue_file.h"
 #include "harvest/recording_controls.h"
 #include "harvest/standin_site.h"
-#include "net/cookie_source.h"
+#include "net/cookie_port.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 #include "text/encoding.h"
@@ -30,7 +30,7 @@ using test::RecordingControls;
 using test::StandinSite;
 
 // The browser's cookie store: the site's session, its HttpOnly cookie only in the full answer.
-class SessionCookies : public CookieSource {
+class SessionCookies : public CookiePort {
  public:
   explicit SessionCookies(std::string session) : session_(std::move(session)) {}
   Text ScriptCookies(const Text&) override {
@@ -48,7 +48,7 @@ class SessionCookies : public CookieSource {
 };
 
 // The page as the browser shows it; counts how often it was taken.
-class ShownPage : public DocumentSource {
+class ShownPage : public DocumentPort {
  public:
   explicit ShownPage(std::optional<DomSnapshot> snapshot) : snapshot_(std::move(snapshot)) {}
   std::optional<DomSnapshot> TakeSnapshot() override {
@@ -133,7 +133,7 @@ struct HarvestClicks : ::testing::Test {
     HarvestOverdueClick(state, index, {page, cookies}, controls, state.overdueSet(), data.utf8());
   }
   // Waits until the worker has enabled its button again.
-  void WaitFor(HarvestButton button, int enables = 1) {
+  void WaitFor(HarvestKind button, int enables = 1) {
     bool ended = test::WaitUntil(
         [&] {
           int n = 0;
@@ -229,10 +229,10 @@ TEST_F(HarvestClicks, SegmentsFromTheBrowsersSession) {
   state.segments().Append("old", "row");
   ShownPage page{PublicationPage({})};
   ClickSegments(page);
-  WaitFor(HarvestButton::Segments);
+  WaitFor(HarvestKind::Segments);
   EXPECT_EQ(controls->Buttons(),
-            (std::vector<std::pair<HarvestButton, bool>>{{HarvestButton::Segments, false},
-                                                         {HarvestButton::Segments, true}}));
+            (std::vector<std::pair<HarvestKind, bool>>{{HarvestKind::Segments, false},
+                                                       {HarvestKind::Segments, true}}));
   EXPECT_EQ(state.segments().Size(), 15u);
   auto requests = site.Requests();
   ASSERT_EQ(requests.size(), 4u);
@@ -248,13 +248,13 @@ TEST_F(HarvestClicks, SegmentsFromTheBrowsersSession) {
 TEST_F(HarvestClicks, AClickArrivingWhileThePageIsReadIsDropped) {
   struct Case {
     const char* what;
-    HarvestButton button;
-  } cases[] = {{"segments", HarvestButton::Segments}, {"overdue", HarvestButton::Overdue}};
+    HarvestKind button;
+  } cases[] = {{"segments", HarvestKind::Segments}, {"overdue", HarvestKind::Overdue}};
   for (const auto& c : cases) {
     site.client.Post("/__requests/clear");
     controls = std::make_shared<RecordingControls>();
     auto click = [&](ShownPage& page) {
-      if (c.button == HarvestButton::Segments) {
+      if (c.button == HarvestKind::Segments) {
         ClickSegments(page);
       } else {
         ClickOverdue(page);
@@ -267,11 +267,11 @@ TEST_F(HarvestClicks, AClickArrivingWhileThePageIsReadIsDropped) {
     WaitFor(c.button);
     std::this_thread::sleep_for(300ms);  // a second worker would have ended by now
     EXPECT_EQ(controls->Buttons(),
-              (std::vector<std::pair<HarvestButton, bool>>{{c.button, false}, {c.button, true}}))
+              (std::vector<std::pair<HarvestKind, bool>>{{c.button, false}, {c.button, true}}))
         << c.what;
     EXPECT_EQ(site.Requests().size(), 4u) << c.what;
     EXPECT_EQ(
-        c.button == HarvestButton::Segments ? state.segments().Size() : state.overdueSet().Size(),
+        c.button == HarvestKind::Segments ? state.segments().Size() : state.overdueSet().Size(),
         15u)
         << c.what;
   }
@@ -290,10 +290,9 @@ TEST_F(HarvestClicks, OverdueFileOfTheDayTheHarvestEnded) {
   };
   ShownPage page{PublicationPage({})};
   ClickOverdue(page);
-  WaitFor(HarvestButton::Overdue);
-  EXPECT_EQ(controls->Buttons(),
-            (std::vector<std::pair<HarvestButton, bool>>{{HarvestButton::Overdue, false},
-                                                         {HarvestButton::Overdue, true}}));
+  WaitFor(HarvestKind::Overdue);
+  EXPECT_EQ(controls->Buttons(), (std::vector<std::pair<HarvestKind, bool>>{
+                                     {HarvestKind::Overdue, false}, {HarvestKind::Overdue, true}}));
   std::vector<Text> harvested = state.overdueSet().Entries();
   ASSERT_EQ(harvested.size(), 15u);
   EXPECT_EQ(Files(), std::vector<fs::path>{"2024-03-0832010000040002.txt"});
@@ -318,7 +317,7 @@ TEST_F(HarvestClicks, OverdueFileOfTheDayTheHarvestEnded) {
   // Another plate type asks the site again.
   ShownPage other{PublicationPage({1, 2})};
   ClickOverdue(other);
-  WaitFor(HarvestButton::Overdue, 2);
+  WaitFor(HarvestKind::Overdue, 2);
   EXPECT_EQ(site.Requests().size(), 8u);
   EXPECT_EQ(Files().size(), 2u);
 }

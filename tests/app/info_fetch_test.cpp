@@ -1,5 +1,5 @@
 // The information fetch at start against the stand-in information service.
-#include "app/info_fetch.h"
+#include "app/startup/info_fetch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using test::FixedClock;
 using test::FixedLocale;
 using test::kMarch7;
 
-class RecordingShell : public ShellControls {
+class RecordingShell : public ShellPort {
  public:
   void SetRegionEntries(const std::vector<Text>&) override {}
   void SetQueryLineEntries(const std::vector<Text>& e) override {

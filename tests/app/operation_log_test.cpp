@@ -1,4 +1,4 @@
-#include "app/operation_log.h"
+#include "app/log/operation_log.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace cheyu {
 namespace {
 
-class Recorder : public OperationLog::Observer {
+class Recorder : public LogPort {
  public:
   void Cleared() override { events.push_back("<clear>"); }
   void Appended(const Text& line) override { events.push_back(line); }

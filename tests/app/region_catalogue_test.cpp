@@ -1,4 +1,4 @@
-#include "app/region_catalogue.h"
+#include "app/regions/region_catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/csv_export.h"
-#include "app/run_progress.h"
+#include "app/results/csv_export.h"
+#include "app/results/run_progress.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
@@ -52,7 +52,7 @@ TEST_F(ResultsExportTest, PythonReadsBackTheSameRows) {
   QueryList list;
   list.Append(std::vector<Text>{Gbk("京A1B338"), Gbk("粤B,\"8\"")}, "2020-05-01",
               RowNumbering::OneBased);
-  list.SetColumn2(1, Gbk("该号牌\"已被\"选用,请换号"));
+  list.SetNote(1, Gbk("该号牌\"已被\"选用,请换号"));
   list.SetStatus(0, RowStatus::Available);
   list.SetAnsweredAt(0, 1700000000);
   RecordingMessages messages;

@@ -11,7 +11,7 @@ namespace {
 
 using Texts = std::vector<Text>;
 
-struct RecordingControls : FilterControls {
+struct RecordingControls : FilterPort {
   std::vector<std::string> calls;
   void SetFilterRunning(bool running) override { calls.push_back(running ? "running" : "over"); }
   void ShowQueryList() override { calls.push_back("query list"); }

@@ -83,7 +83,7 @@ TEST(PatternRulesTest, FilterAppliesRulesAfterTheDigitGroups) {
   segments.Append("AD12300 ~ AD12399", "d");  // new energy
   segments.TickAll();
   QueryList queries;
-  struct : FilterControls {
+  struct : FilterPort {
     void SetFilterRunning(bool) override {}
     void ShowQueryList() override {}
     void ShowMessage(const Text&, const Text&, MessageIcon) override {}
@@ -105,7 +105,7 @@ TEST(PatternRulesTest, FilterAppliesRulesAfterTheDigitGroups) {
 TEST(PatternRulesTest, ClickRefusesUnreadableRulesAndFiltersNothing) {
   SegmentList segments;
   QueryList queries;
-  struct : FilterControls {
+  struct : FilterPort {
     std::vector<std::string> calls;
     void SetFilterRunning(bool running) override { calls.push_back(running ? "on" : "off"); }
     void ShowQueryList() override { calls.push_back("tab"); }

@@ -54,7 +54,7 @@ class SessionExportTest : public testing::TestWithParam<ExportCase> {
                    "2024-03-07", RowNumbering::OneBased);
     queries.SetStatus(0, RowStatus::Available);
     queries.SetStatus(1, RowStatus::Occupied);
-    queries.SetColumn2(2, Gbk("Err.失败"));
+    queries.SetNote(2, Gbk("Err.失败"));
     queries.SetCellColour(4, 1, kColourBlack, kColourOverdue);
   }
 };

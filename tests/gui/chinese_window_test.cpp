@@ -25,8 +25,8 @@
 #include <functional>
 
 #include "files/file_io.h"
+#include "gui/base/translations.h"
 #include "gui/eventually.h"
-#include "gui/translations.h"
 #include "gui/window_fixture.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -196,7 +196,7 @@ TEST_F(ChineseWindowTest, ColumnsWidenToTheirContentAndLongAnswersShowWhole) {
   std::vector<Text> plates(1200, Gbk("京A12345"));
   state.queries().Append(plates, "d", RowNumbering::OneBased);
   const Text longAnswer(300, 'x');
-  state.queries().SetColumn2(0, longAnswer);
+  state.queries().SetNote(0, longAnswer);
   ASSERT_EVENTUALLY_EQ(queryView().rowCount(), 1200);
   view->scrollToBottom();
   // "1200" and the check box in front of it fit into the Id column.

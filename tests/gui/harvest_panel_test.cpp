@@ -1,6 +1,6 @@
 // The harvest's writes into the window: at once on the window's thread (a button is disabled
 // before the next click arrives), queued from a worker, the boxes with their titles.
-#include "gui/harvest_panel.h"
+#include "gui/ports/qt_harvest_port.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <QTest>
 #include <thread>
 
+#include "gui/base/message_boxes.h"
 #include "gui/eventually.h"
-#include "gui/main_window.h"
-#include "gui/message_boxes.h"
-#include "gui/qt_shell_controls.h"
+#include "gui/ports/qt_shell_port.h"
+#include "gui/window/main_window.h"
 #include "gui/window_fixture.h"
 #include "text/encoding.h"
 
@@ -23,14 +23,15 @@ namespace {
 struct HarvestPanelTest : test::WindowFixture {};
 
 TEST_F(HarvestPanelTest, WindowThreadActsAtOnceWorkersAreQueued) {
-  QtHarvestControls controls(*window, state.log());
-  controls.SetButtonEnabled(HarvestButton::Segments, false);
+  QtHarvestPort controls(window->harvestSegmentsButton(), window->harvestOverdueButton(),
+                         window.get(), state.log());
+  controls.SetStartable(HarvestKind::Segments, false);
   EXPECT_FALSE(window->harvestSegmentsButton()->isEnabled());
   EXPECT_TRUE(window->harvestOverdueButton()->isEnabled());
 
   std::thread worker([&] {
-    controls.SetButtonEnabled(HarvestButton::Segments, true);
-    controls.SetButtonEnabled(HarvestButton::Overdue, false);
+    controls.SetStartable(HarvestKind::Segments, true);
+    controls.SetStartable(HarvestKind::Overdue, false);
     controls.WriteLog("号段获取完毕！请手动跳转筛选页面!"_gbk);
   });
   worker.join();

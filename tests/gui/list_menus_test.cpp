@@ -1,4 +1,5 @@
-#include "gui/list_menus.h"
+#include "gui/panels/filter_panel.h"
+#include "gui/panels/query_list_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,11 @@
 #include <QTest>
 #include <filesystem>
 
+#include "gui/base/message_boxes.h"
 #include "gui/eventually.h"
-#include "gui/main_window.h"
-#include "gui/message_boxes.h"
-#include "gui/qt_shell_controls.h"
-#include "gui/query_table_model.h"
+#include "gui/lists/query_table_model.h"
+#include "gui/ports/qt_shell_port.h"
+#include "gui/window/main_window.h"
 #include "gui/window_fixture.h"
 #include "lists/number_file.h"
 #include "support/file_bytes.h"
@@ -27,7 +28,8 @@ namespace cheyu {
 namespace {
 
 struct ListMenusTest : test::WindowFixture {
-  ListMenus& menus() { return *window->findChild<ListMenus*>(); }
+  QueryListPanel& menus() { return *window->findChild<QueryListPanel*>(); }
+  FilterPanel& filter() { return *window->findChild<FilterPanel*>(); }
   QAbstractItemModel& queryView() { return *window->queryList()->model(); }
 
   void Trigger(QMenu* menu, const char* item) {
@@ -67,7 +69,7 @@ TEST_F(ListMenusTest, FilterButtonFillsQueryListSwitchesTabAndReports) {
 
 // The click itself disables the button, so a second click before the worker ends starts nothing.
 TEST_F(ListMenusTest, FilterClickDisablesTheButtonBeforeItReturns) {
-  menus().Filter();
+  filter().Filter();
   EXPECT_FALSE(window->filterButton()->isEnabled());
   ASSERT_EVENTUALLY_EQ(boxes.size(), 1);
   EXPECT_TRUE(window->filterButton()->isEnabled());

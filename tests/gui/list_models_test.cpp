@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "gui/eventually.h"
-#include "gui/query_table_model.h"
-#include "gui/segment_table_model.h"
+#include "gui/lists/query_table_model.h"
+#include "gui/lists/segment_table_model.h"
 #include "text/encoding.h"
 
 namespace cheyu {

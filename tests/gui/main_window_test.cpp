@@ -1,4 +1,4 @@
-#include "gui/main_window.h"
+#include "gui/window/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include <QTest>
 #include <filesystem>
 
+#include "gui/base/message_boxes.h"
 #include "gui/eventually.h"
-#include "gui/message_boxes.h"
-#include "gui/qt_shell_controls.h"
+#include "gui/ports/qt_shell_port.h"
 #include "gui/window_fixture.h"
 #include "platform/paths.h"
 

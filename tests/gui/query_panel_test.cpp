@@ -1,6 +1,6 @@
 // A query run from the "查号" tab against the stand-in services: the plate colours in the list,
 // the two counters and the buttons, and the final box.
-#include "gui/query_panel.h"
+#include "gui/panels/query_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "gui/main_window.h"
-#include "gui/message_boxes.h"
-#include "gui/qt_shell_controls.h"
-#include "gui/results_panel.h"
+#include "gui/base/message_boxes.h"
+#include "gui/panels/results_panel.h"
+#include "gui/ports/qt_shell_port.h"
+#include "gui/window/main_window.h"
 #include "gui/window_fixture.h"
 #include "net/http_request.h"
 #include "support/standin_process.h"

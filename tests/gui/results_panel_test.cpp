@@ -1,4 +1,4 @@
-#include "gui/results_panel.h"
+#include "gui/panels/results_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,10 @@
 
 #include "files/file_io.h"
 #include "gui/eventually.h"
-#include "gui/list_menus.h"
-#include "gui/query_table_model.h"
-#include "gui/query_view_model.h"
+#include "gui/lists/query_table_model.h"
+#include "gui/lists/query_view_model.h"
+#include "gui/panels/filter_panel.h"
+#include "gui/panels/query_list_panel.h"
 #include "gui/window_fixture.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
@@ -31,7 +32,8 @@ namespace fs = std::filesystem;
 
 struct ResultsPanelTest : test::WindowFixture {
   ResultsPanel& panel() { return *window->findChild<ResultsPanel*>(); }
-  ListMenus& menus() { return *window->findChild<ListMenus*>(); }
+  QueryListPanel& menus() { return *window->findChild<QueryListPanel*>(); }
+  FilterPanel& filter() { return *window->findChild<FilterPanel*>(); }
   QAbstractItemModel& shown() { return *window->queryList()->model(); }
   template <class W>
   W* Find(const char* name) {
@@ -151,7 +153,7 @@ TEST_F(ResultsPanelTest, FilterTakesThePatternAndLogsWhatItAdded) {
   state.segments().Append("A1B300 ~ A1B399", "2020-05-01");
   state.segments().TickAll();
   Find<QLineEdit>("编辑框_号码规律")->setText(QString::fromUtf8("XXAAB，尾号9"));
-  menus().Filter();
+  filter().Filter();
   ASSERT_EVENTUALLY_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0], QString::fromUtf8("温馨提示：|筛选完毕！"));
   ASSERT_EVENTUALLY_EQ(shown().rowCount(), 3);
@@ -159,7 +161,7 @@ TEST_F(ResultsPanelTest, FilterTakesThePatternAndLogsWhatItAdded) {
   EXPECT_EQ(Counts(), QString::fromUtf8("可用：0  占用：0  逾期：0  未得结果：0  未查询：3"));
 
   Find<QLineEdit>("编辑框_号码规律")->setText("XXAABBC");
-  menus().Filter();
+  filter().Filter();
   ASSERT_EVENTUALLY_EQ(boxes.size(), 2);
   EXPECT_TRUE(boxes[1].contains(QString::fromUtf8("有7位")));
   EXPECT_TRUE(window->filterButton()->isEnabled());

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "gui/eventually.h"
-#include "gui/session_inputs.h"
+#include "gui/window/session_inputs.h"
 #include "session/session_database.h"
 #include "session/session_dir.h"
 #include "session/session_store.h"

@@ -16,9 +16,9 @@
 #include <mutex>
 #include <thread>
 
-#include "gui/browser_cookies.h"
-#include "gui/browser_view.h"
-#include "gui/web_page.h"
+#include "gui/browser/browser_view.h"
+#include "gui/browser/web_page.h"
+#include "gui/ports/qt_cookie_port.h"
 #include "harvest/page_access.h"
 #include "harvest/site_interface.h"
 #include "support/standin_process.h"
@@ -124,7 +124,7 @@ TEST_F(WebPageTest, SnapshotReachesEveryFrameAfterLoggingInThroughThePage) {
                              "localhost/views/notice.html", "127.0.0.1/views/help.html"}));
 
     // The cookie mirror: the HttpOnly session only when asked for.
-    BrowserCookies& cookies = view.cookies();
+    QtCookiePort& cookies = view.cookies();
     ASSERT_TRUE(
         WaitFor([&] { return cookies.AllCookies(base).find("JSESSIONID=") != Text::npos; }));
     Text all = cookies.AllCookies(base);

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/fixed_clock.h"
-#include "gui/main_window.h"
-#include "gui/message_boxes.h"
-#include "gui/qt_shell_controls.h"
+#include "gui/base/message_boxes.h"
+#include "gui/ports/qt_shell_port.h"
+#include "gui/window/main_window.h"
 
 namespace cheyu::test {
 
@@ -42,7 +42,7 @@ class WindowFixture : public ::testing::Test {
   std::map<std::string, std::string> env_;
   FixedClock clock{kMarch7};
   FixedLocale locale{true};
-  QtShellControls shell;
+  QtShellPort shell;
   AppState state{ReadSettings([this](const char* name) -> const char* {
                    auto it = env_.find(name);
                    return it == env_.end() ? nullptr : it->second.c_str();

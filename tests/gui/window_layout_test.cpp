@@ -1,7 +1,7 @@
 // The main window at its least size: every control of every tab keeps the room it needs to show
 // its text and take input, the lists still show rows, and the longest counts and progress lines
 // and the instruction texts are readable whole.
-#include "gui/window_layout.h"
+#include "gui/window/window_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/run_progress.h"
+#include "app/results/run_progress.h"
+#include "gui/base/qt_text.h"
 #include "gui/eventually.h"
-#include "gui/qt_text.h"
 #include "gui/window_fixture.h"
 #include "lists/result_kind.h"
 #include "text/encoding.h"

@@ -54,9 +54,8 @@ Outcome Harvest(const std::string& base, const std::string& session) {
   o.fileSaved = !dir.Names().empty();
   o.buttonsBack =
       segments.Buttons() ==
-          std::vector<std::pair<HarvestButton, bool>>{{HarvestButton::Segments, true}} &&
-      overdue.Buttons() ==
-          std::vector<std::pair<HarvestButton, bool>>{{HarvestButton::Overdue, true}};
+          std::vector<std::pair<HarvestKind, bool>>{{HarvestKind::Segments, true}} &&
+      overdue.Buttons() == std::vector<std::pair<HarvestKind, bool>>{{HarvestKind::Overdue, true}};
   return o;
 }
 

@@ -81,7 +81,7 @@ TEST(SegmentHarvest, EveryRowOfEveryPageInSiteOrder) {
   EXPECT_EQ(run.controls.Log(),
             (std::vector<std::string>{"当前共检索到21个数据,请等待获取完毕", kSegmentEnd}));
   EXPECT_EQ(run.controls.Buttons(),
-            (std::vector<std::pair<HarvestButton, bool>>{{HarvestButton::Segments, true}}));
+            (std::vector<std::pair<HarvestKind, bool>>{{HarvestKind::Segments, true}}));
 }
 
 // The count line: the segment harvest writes it once for the first non-zero total; the
@@ -185,7 +185,7 @@ TEST(HarvestPaging, EmptyFirstPage) {
                                       kOverdueNone}));
   EXPECT_TRUE(overdue.dir.Files().empty());  // no file
   EXPECT_EQ(overdue.controls.Buttons(),
-            (std::vector<std::pair<HarvestButton, bool>>{{HarvestButton::Overdue, true}}));
+            (std::vector<std::pair<HarvestKind, bool>>{{HarvestKind::Overdue, true}}));
   EXPECT_EQ(site.Requests().size(), 2u);
 }
 

@@ -81,7 +81,7 @@ class PageAccessTest : public testing::Test {
   void SetUp() override { ASSERT_TRUE(access.Attach(source)); }
   std::string Uid(ElementRef e) { return e ? access.ReadProperty(e, "uid") : "(none)"; }
 
-  FixedDocumentSource source{Page()};
+  FixedDocument source{Page()};
   PageAccess access;
 };
 
@@ -189,7 +189,7 @@ TEST_F(PageAccessTest, ReadsPropertiesAsGbk) {
 }
 
 // Fails until told otherwise, then gives the page; counts how often it was asked.
-class FlakySource : public DocumentSource {
+class FlakySource : public DocumentPort {
  public:
   std::optional<DomSnapshot> TakeSnapshot() override {
     ++calls;
@@ -214,10 +214,10 @@ TEST(PageAccessAttach, FailsWithoutDocumentAndAttachesAgainOnNextSearch) {
 }
 
 TEST(PageAccessAttach, AttachingAgainDropsTheCaches) {
-  FixedDocumentSource first{Page()};
+  FixedDocument first{Page()};
   DomSnapshot other;
   other.top = Doc("other", {El("DIV", {{"uid", "only"}})}, {});
-  FixedDocumentSource second{other};
+  FixedDocument second{other};
   PageAccess access;
   ASSERT_TRUE(access.Attach(first));
   EXPECT_EQ(access.ElementsByTag("div").size(), 6u);
@@ -258,7 +258,7 @@ TEST(DomSnapshotParse, ReadsTheScriptsJson) {
   EXPECT_TRUE(IsComplete(top));
 
   PageAccess access;
-  FixedDocumentSource source{s};
+  FixedDocument source{s};
   ASSERT_TRUE(access.Attach(source));
   EXPECT_EQ(access.ReadSelectValue("glbm"), "320100");
 }

@@ -1,16 +1,16 @@
 #pragma once
-// A HarvestControls that records every call (from any thread) for the harvest tests.
+// A HarvestPort that records every call (from any thread) for the harvest tests.
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "harvest/harvest_controls.h"
+#include "harvest/harvest_port.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
 
-class RecordingControls : public HarvestControls {
+class RecordingControls : public HarvestPort {
  public:
   struct Box {
     std::string text, title;  // UTF-8
@@ -26,7 +26,7 @@ class RecordingControls : public HarvestControls {
     }
     if (hook) hook(GbkToUtf8(text));
   }
-  void SetButtonEnabled(HarvestButton button, bool enabled) override {
+  void SetStartable(HarvestKind button, bool enabled) override {
     std::lock_guard lock(mutex_);
     buttons_.push_back({button, enabled});
   }
@@ -40,7 +40,7 @@ class RecordingControls : public HarvestControls {
     std::lock_guard lock(mutex_);
     return log_;
   }
-  std::vector<std::pair<HarvestButton, bool>> Buttons() const {
+  std::vector<std::pair<HarvestKind, bool>> Buttons() const {
     std::lock_guard lock(mutex_);
     return buttons_;
   }
@@ -55,7 +55,7 @@ class RecordingControls : public HarvestControls {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> log_;
-  std::vector<std::pair<HarvestButton, bool>> buttons_;
+  std::vector<std::pair<HarvestKind, bool>> buttons_;
   std::vector<Box> boxes_;
 };
 

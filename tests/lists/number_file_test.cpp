@@ -109,7 +109,7 @@ void FillAfterRun(QueryList& list) {
   list.SetStatus(1, RowStatus::Available);
   list.SetStatus(2, RowStatus::Occupied);
   list.SetCellColour(3, 1, 0, kColourOverdue);
-  list.SetColumn2(4, Gbk("Err.失败"));
+  list.SetNote(4, Gbk("Err.失败"));
   list.SetChecked(1, true);
   list.SetChecked(4, true);
 }

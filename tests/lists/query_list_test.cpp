@@ -11,7 +11,7 @@
 namespace cheyu {
 namespace {
 
-struct RecordingObserver : ListObserver {
+struct RecordingObserver : ListPort {
   std::vector<ListChange> changes;
   void ListChanged(const ListChange& c) override { changes.push_back(c); }
 };
@@ -108,8 +108,8 @@ class RemoveDuplicatesTest : public testing::TestWithParam<DedupeCase> {};
 
 TEST_P(RemoveDuplicatesTest, KeepsFirstOccurrencesRebuilt) {
   QueryList list;
-  for (const auto& [plate, column2] : GetParam().rows) {
-    list.Append(std::vector<Text>{plate}, column2, RowNumbering::ZeroBased);
+  for (const auto& [plate, note] : GetParam().rows) {
+    list.Append(std::vector<Text>{plate}, note, RowNumbering::ZeroBased);
   }
   list.RemoveDuplicates();
   const auto& expected = GetParam().expected;
@@ -147,8 +147,8 @@ TEST_P(RemoveDuplicatesResultsTest, KeepsTheFirstRowsResults) {
   QueryList list;
   const auto& rows = GetParam().rows;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto& [plate, column2, status, checked] = rows[i];
-    list.Append(std::vector<Text>{plate}, column2, RowNumbering::OneBased);
+    const auto& [plate, note, status, checked] = rows[i];
+    list.Append(std::vector<Text>{plate}, note, RowNumbering::OneBased);
     list.SetStatus(i, status);
     list.SetChecked(i, checked);
     list.SetAnsweredAt(i, static_cast<std::uint32_t>(1000 + i));
@@ -159,7 +159,7 @@ TEST_P(RemoveDuplicatesResultsTest, KeepsTheFirstRowsResults) {
   ASSERT_EQ(list.Size(), kept.size());
   for (std::size_t r = 0; r < kept.size(); ++r) {
     SCOPED_TRACE(r);
-    const auto& [plate, column2, status, checked] = rows[kept[r]];
+    const auto& [plate, note, status, checked] = rows[kept[r]];
     EXPECT_EQ(list.Plate(r), plate);
     EXPECT_EQ(list.Status(r), status);
     EXPECT_EQ(list.Checked(r), checked);
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemoveDuplicatesResultsTest,
                                                            {"a", "d", RowStatus::Available, false},
                                                            {"b", "d", RowStatus::Occupied, true}},
                                                           {0, 2}},
-                                         DedupeResultCase{"SamePlateOtherColumn2KeepsBoth",
+                                         DedupeResultCase{"SamePlateOtherNoteKeepsBoth",
                                                           {{"a", "d", RowStatus::Occupied, false},
                                                            {"a", "e", RowStatus::Available, true},
                                                            {"a", "d", RowStatus::Available, false}},
@@ -202,10 +202,10 @@ const std::string kFailed = Gbk("Err.失败");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemoveDuplicatesTest,
-    testing::Values(DedupeCase{"SamePlateOtherColumn2Stays",
+    testing::Values(DedupeCase{"SamePlateOtherNoteStays",
                                {{kPlate, "2020-05-01"}, {kPlate, "2020-05-01"}, {kPlate, kFailed}},
                                {{kPlate, "2020-05-01"}, {kPlate, kFailed}}},
-                    DedupeCase{"EmptyColumn2", {{"a", ""}, {"a", ""}}, {{"a", ""}}},
+                    DedupeCase{"EmptyNote", {{"a", ""}, {"a", ""}}, {{"a", ""}}},
                     DedupeCase{"PlateTrimmedAfterComparison",
                                {{" a", "d"}, {"a", "d"}, {" a", "d"}},
                                {{"a", "d"}, {"a", "d"}}},
@@ -246,11 +246,11 @@ TEST(QueryListTest, RemoveDuplicatesKeepsTheFirstOfEveryKeyAmongMany) {
   }
 }
 
-TEST(QueryListTest, StatusesResetAndColumn2Replaced) {
+TEST(QueryListTest, StatusesResetAndNoteReplaced) {
   QueryList list;
   list.Append(std::vector<Text>{"a", "b"}, "d", RowNumbering::OneBased);
   list.SetStatus(0, RowStatus::Available);
-  list.SetColumn2(1, kFailed);
+  list.SetNote(1, kFailed);
   list.ResetStatuses();
   EXPECT_EQ(list.Status(0), RowStatus::None);
   EXPECT_EQ(list.CellText(0, 2), "d");

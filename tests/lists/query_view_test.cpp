@@ -25,7 +25,7 @@ void FillAnsweredRows(QueryList& list) {
   list.SetStatus(1, RowStatus::Occupied);
   list.SetCellColour(2, 1, kColourBlack, kColourOverdue);
   list.SetCellColour(3, 1, kColourBlack, kColourQuerying);
-  list.SetColumn2(3, "Err.失败"_gbk);
+  list.SetNote(3, "Err.失败"_gbk);
   list.SetAnsweredAt(3, 1700000000);
 }
 
@@ -87,7 +87,7 @@ TEST(QueryViewTest, OrdersAndFilters) {
       {"plate", {ViewOrder::Plate, false, {}}, {"A1", "A2", "A3", "A5", "A7", "A9"}},
       {"plate down", {ViewOrder::Plate, true, {}}, {"A9", "A7", "A5", "A3", "A2", "A1"}},
       {"id", {ViewOrder::Id, true, {}}, {"A2", "A7", "A1", "A9", "A3", "A5"}},
-      {"column 2", {ViewOrder::Column2, false, {}}, {"A2", "A5", "A3", "A9", "A7", "A1"}},
+      {"column 2", {ViewOrder::Note, false, {}}, {"A2", "A5", "A3", "A9", "A7", "A1"}},
       {"status", {ViewOrder::Status, false, {}}, {"A5", "A3", "A9", "A1", "A7", "A2"}},
       {"status down", {ViewOrder::Status, true, {}}, {"A2", "A7", "A1", "A9", "A3", "A5"}},
       {"only 未查询 by plate", {ViewOrder::Plate, false, Kind::NotQueried}, {"A2", "A7"}},

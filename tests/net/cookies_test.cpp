@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "net/cookie_source.h"
+#include "net/cookie_port.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -80,7 +80,7 @@ TEST(CookieValue, FindsTheFirstEntryByNameIgnoringCase) {
 }
 
 // A browser store double: fixed answers, and the URLs it was asked for.
-class FixedCookieSource : public CookieSource {
+class FixedCookieSource : public CookiePort {
  public:
   FixedCookieSource(Text script, Text all) : script_(std::move(script)), all_(std::move(all)) {}
   Text ScriptCookies(const Text& url) override {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "app/app_state.h"
 #include "app/fixed_clock.h"
+#include "app/state/app_state.h"
 #include "query_harness.h"
 
 namespace cheyu::test {

@@ -32,10 +32,10 @@ inline constexpr char kSecret[] = "s3cret&=";
 
 // Every call in order, as "start:1", "stop:0", "remaining:5", "available:0",
 // "box:查询结束！", "finished" (texts in UTF-8).
-class RecordingQueryControls : public QueryControls {
+class RecordingQueryControls : public QueryPort {
  public:
-  void SetStartEnabled(bool on) override { Record(std::string("start:") + (on ? "1" : "0")); }
-  void SetStopEnabled(bool on) override { Record(std::string("stop:") + (on ? "1" : "0")); }
+  void SetStartable(bool on) override { Record(std::string("start:") + (on ? "1" : "0")); }
+  void SetStoppable(bool on) override { Record(std::string("stop:") + (on ? "1" : "0")); }
   void SetRemainingText(const Text& t) override { Record("remaining:" + t); }
   void SetAvailableText(const Text& t) override { Record("available:" + t); }
   int CurrentLineIndex() override { return lineIndex.load(); }

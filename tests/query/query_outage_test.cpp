@@ -102,7 +102,7 @@ TEST(QueryOutage, EachCauseIsSaidOncePerRun) {
     }
     if (c.rowText) {
       for (std::size_t r = 0; r < harness.list.Size(); ++r) {
-        EXPECT_EQ(GbkToUtf8(harness.list.Row(r)->column2), c.rowText) << c.what << " " << r;
+        EXPECT_EQ(GbkToUtf8(harness.list.Row(r)->note), c.rowText) << c.what << " " << r;
       }
     }
   }

@@ -29,22 +29,22 @@ TEST(QueryRunUnderFaults, EveryRowEndsInOneStateAndTheCountersAgree) {
   for (std::size_t r = 0; r < kRows; ++r) {
     auto colour = h.PlateColour(r);
     RowStatus status = h.list.Status(r);
-    Text column2 = h.list.CellText(r, 2);
+    Text note = h.list.CellText(r, 2);
     ASSERT_TRUE(colour) << r;
     if (*colour == kColourAvailable) {
       ++green;
-      EXPECT_TRUE(status == RowStatus::Available && column2 == date) << r;
+      EXPECT_TRUE(status == RowStatus::Available && note == date) << r;
     } else if (*colour == kColourOccupied) {
       ++red;
-      EXPECT_TRUE(status == RowStatus::Occupied && column2 == date) << r;
+      EXPECT_TRUE(status == RowStatus::Occupied && note == date) << r;
     } else if (*colour == kColourOverdue) {
       ++blue;
-      EXPECT_TRUE(status == RowStatus::None && column2 == date && r % 100 == 0) << r;
+      EXPECT_TRUE(status == RowStatus::None && note == date && r % 100 == 0) << r;
     } else {
       ASSERT_EQ(*colour, kColourQuerying) << r;
       EXPECT_EQ(status, RowStatus::None) << r;
-      EXPECT_NE(column2, date) << r;
-      (column2 == Gbk("Err.失败") ? failed : messages)++;
+      EXPECT_NE(note, date) << r;
+      (note == Gbk("Err.失败") ? failed : messages)++;
     }
   }
   EXPECT_EQ(blue, kRows / 100);

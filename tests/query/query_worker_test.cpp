@@ -63,7 +63,7 @@ TEST(QueryWorker, RecordsEachAnswerInTheRowAndTheCounters) {
     std::vector<std::string> args;
     std::optional<Colour> colour;
     RowStatus status;
-    Text column2;
+    Text note;
     std::string available;  // the label after the query; "" when not written
   } cases[] = {
       {"ok", {"--query-occupied", "京Z99999"}, kColourAvailable, RowStatus::Available, kDate, "1"},
@@ -117,7 +117,7 @@ TEST(QueryWorker, RecordsEachAnswerInTheRowAndTheCounters) {
     h.RunWorker(0);
     EXPECT_EQ(h.PlateColour(0), c.colour);
     EXPECT_EQ(h.list.Status(0), c.status);
-    EXPECT_EQ(h.list.CellText(0, 2), c.column2);
+    EXPECT_EQ(h.list.CellText(0, 2), c.note);
     EXPECT_EQ(h.controls->Last("available:"), c.available);
     EXPECT_EQ(h.controls->Last("remaining:"), "0");
     EXPECT_EQ(h.state.inFlight, 0);

@@ -45,10 +45,10 @@ class RunSelectionTest : public ::testing::Test {
   bool WaitHeld(int n) {
     return QueryHarness::WaitUntil([&] { return Held() == n; });
   }
-  void Answer(std::size_t row, RowStatus status, Colour colour, const char* column2 = nullptr) {
+  void Answer(std::size_t row, RowStatus status, Colour colour, const char* note = nullptr) {
     h.list.SetStatus(row, status);
     h.list.SetCellColour(row, 1, kColourBlack, colour);
-    if (column2) h.list.SetColumn2(row, Gbk(column2));
+    if (note) h.list.SetNote(row, Gbk(note));
   }
 };
 
@@ -59,7 +59,7 @@ TEST_F(RunSelectionTest, UnansweredRowsAreNoneAndNotBlue) {
   Answer(2, RowStatus::None, kColourOverdue);
   Answer(3, RowStatus::None, kColourQuerying, "Err.失败");
   Answer(5, RowStatus::Available, kColourAvailable);
-  h.list.SetColumn2(6, Gbk("Token错误"));
+  h.list.SetNote(6, Gbk("Token错误"));
   EXPECT_EQ(UnansweredRows(h.list), (std::vector<std::uint32_t>{3, 4, 6, 7}));
 }
 

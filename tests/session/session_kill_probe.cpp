@@ -22,10 +22,10 @@ using namespace cheyu;
 
 namespace {
 
-class Controls : public QueryControls {
+class Controls : public QueryPort {
  public:
-  void SetStartEnabled(bool) override {}
-  void SetStopEnabled(bool) override {}
+  void SetStartable(bool) override {}
+  void SetStoppable(bool) override {}
   void SetRemainingText(const Text&) override {}
   void SetAvailableText(const Text&) override {}
   int CurrentLineIndex() override { return 0; }

@@ -30,7 +30,7 @@ bool SameRows(const std::vector<QueryRowRecord>& a, const std::vector<QueryRowRe
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const QueryRow &x = a[i].row, &y = b[i].row;
-    if (x.id != y.id || x.plate != y.plate || x.column2 != y.column2 || x.checked != y.checked ||
+    if (x.id != y.id || x.plate != y.plate || x.note != y.note || x.checked != y.checked ||
         x.status != y.status || x.answeredAt != y.answeredAt ||
         a[i].plateColour != b[i].plateColour)
       return false;
@@ -50,7 +50,7 @@ void FillQueries(QueryList& list) {
   list.SetStatus(1, RowStatus::Occupied);
   list.SetCellColour(1, 1, kColourBlack, kColourOccupied);
   list.SetChecked(1, true);
-  list.SetColumn2(2, Gbk("Err.失败"));
+  list.SetNote(2, Gbk("Err.失败"));
   list.SetCellColour(2, 1, kColourBlack, kColourQuerying);
   list.SetCellColour(3, 1, kColourBlack, kColourOverdue);
   list.SetChecked(4, true);

@@ -12,7 +12,7 @@ namespace {
 using test::Manifest;
 using test::Signature;
 
-struct RecordingPrompt : ReleasePrompt {
+struct RecordingPrompt : ReleasePort {
   std::vector<std::string> boxes;    // "title|text" in UTF-8
   std::vector<std::string> windows;  // latestVersion of each update window
   void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override {

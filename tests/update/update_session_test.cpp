@@ -40,7 +40,7 @@ TEST(UpdateProgress, TextAndBarFromTheCounters) {
 }
 
 // Records what the session writes into the window, from any thread.
-struct RecordingControls : UpdateWindowControls {
+struct RecordingControls : UpdateWindowPort {
   std::mutex m;
   std::condition_variable changed;
   std::vector<std::string> calls;

@@ -1,2 +1,2 @@
 // cheyu-cli reaching into the Qt program.
-#include "gui/main_window.h"
+#include "gui/window/main_window.h"

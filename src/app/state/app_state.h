@@ -1,0 +1,117 @@
+#pragma once
+// The process-wide state, set up before any window opens and kept until the process ends.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "app/log/operation_log.h"
+#include "app/regions/region_catalogue.h"
+#include "app/settings/settings.h"
+#include "app/time/clock.h"
+#include "app/time/format_time.h"
+#include "lists/number_file_folder.h"
+#include "lists/overdue_set.h"
+#include "lists/query_list.h"
+#include "lists/segment_list.h"
+#include "query/query_state.h"
+#include "session/session_store.h"
+#include "update/release_info.h"
+
+namespace cheyu {
+
+class AppState {
+ public:
+  AppState(Settings settings, const Clock& clock, const TimeLocale& locale);
+  ~AppState();  // joins every worker still running
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  const Settings& settings() const { return settings_; }
+  const Clock& clock() const { return clock_; }
+  OperationLog& log() { return log_; }
+  // 超级列表框1, filled by the segment harvest.
+  SegmentList& segments() { return segments_; }
+  // The overdue numbers of the last 采集逾期, read by the query workers.
+  OverdueSet& overdueSet() { return overdueSet_; }
+  // 超级列表框3: candidates, imports and their query results.
+  QueryList& queries() { return queries_; }
+  // Where the number-file dialog opens: the folder last used.
+  NumberFileFolder& numberFileFolder() { return numberFileFolder_; }
+  // The record of the query runs and its lock.
+  QueryState& queryState() { return queryState_; }
+
+  // The session store (session.sqlite3 in the data directory). Opened by OpenSession once the
+  // single-instance guard has let this copy run, so a second copy never opens it; null before.
+  SessionStore* session() { return session_.get(); }
+  // Opens the store in `directory`, puts the last session back into the lists and the overdue
+  // set (with one log line) and keeps them from now on. Returns the inputs to put back.
+  std::optional<SessionInputs> OpenSession(const std::string& directory);
+  // The inputs of the window changed (组合框1, 编辑框1/2, 组合框2, the tab).
+  void SaveInputs(const SessionInputs& inputs);
+  // The overdue set now holds the numbers of `authority` and `plateType` for `day`.
+  void NoteOverdueHarvested(const Text& authority, const Text& plateType, const Text& day);
+
+  // The release information of this start: empty until the release check has obtained it.
+  ReleaseInfo Release() const {
+    std::lock_guard lock(releaseMutex_);
+    return release_;
+  }
+  void SetRelease(ReleaseInfo info) {
+    std::lock_guard lock(releaseMutex_);
+    release_ = std::move(info);
+  }
+
+  // The site table: empty until the region fill has built it.
+  SiteTable Sites() const;
+  void SetSites(SiteTable sites);
+
+  // Starts a worker owned by this state; it is joined when the state ends.
+  // The callable may take a std::stop_token: stop is requested when the state ends.
+  // Workers that have ended are joined and dropped when the next one starts.
+  template <class F>
+  void StartWorker(F&& f) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::jthread thread([f = std::forward<F>(f), done](std::stop_token stop) mutable {
+      if constexpr (std::is_invocable_v<F&, std::stop_token>) {
+        f(stop);
+      } else {
+        f();
+      }
+      done->store(true);
+    });
+    std::lock_guard lock(workersMutex_);
+    ReapFinishedWorkers();
+    workers_.push_back({std::move(thread), std::move(done)});
+  }
+  size_t WorkerCount();
+
+ private:
+  Settings settings_;
+  const Clock& clock_;
+  OperationLog log_;
+  SegmentList segments_;
+  OverdueSet overdueSet_;
+  QueryList queries_;
+  NumberFileFolder numberFileFolder_;
+  QueryState queryState_;
+  std::unique_ptr<SessionStore> session_;  // after the lists: ends (writing the rest) first
+  mutable std::mutex releaseMutex_;
+  ReleaseInfo release_;
+  mutable std::shared_mutex sitesMutex_;
+  SiteTable sites_;
+  struct Worker {
+    std::jthread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  void ReapFinishedWorkers();  // with workersMutex_ held
+  std::mutex workersMutex_;
+  std::vector<Worker> workers_;
+};
+
+}  // namespace cheyu

@@ -1,0 +1,49 @@
+#include "gui/base/file_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "gui/base/qt_text.h"
+#include "lists/number_file_folder.h"
+
+namespace cheyu {
+namespace {
+
+QString StartFolder(const NumberFileFolder& folder) {
+  QString last = QString::fromStdString(folder.Get());
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+}  // namespace
+
+std::optional<QString> ChooseNumberFile(QFileDialog& dialog, bool save, NumberFileFolder& folder) {
+  const QString textFiles = Ui("文本文件（*.txt） (*.txt)");
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) {
+    dialog.setNameFilters({textFiles});
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+  } else {
+    // No default extension: it would turn a chosen "numbers" into a missing "numbers.txt".
+    dialog.setNameFilters({textFiles, Ui("所有文件 (*)")});
+    dialog.setDefaultSuffix(QString());
+  }
+  dialog.selectNameFilter(textFiles);
+  dialog.setDirectory(StartFolder(folder));
+  dialog.selectFile(QString());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  QString chosen = dialog.selectedFiles().first();
+  folder.Set(QFileInfo(chosen).absolutePath().toStdString());
+  return chosen;
+}
+
+std::filesystem::path ToPath(const QString& name) {
+  QByteArray utf8 = name.toUtf8();
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+}  // namespace cheyu

@@ -1,0 +1,23 @@
+#pragma once
+// 通用对话框1 set up for a number file: an import opens any existing file (a name without ".txt"
+// included; "所有文件 (*)" is offered beside the text-file filter), an export saves with the
+// text-file filter and the default extension ".txt". Both open in the folder last used, the
+// first time in the user's documents folder.
+#include <QString>
+#include <filesystem>
+#include <optional>
+
+class QFileDialog;
+
+namespace cheyu {
+
+class NumberFileFolder;
+
+// Shows `dialog` for an export (save) or an import; the chosen file, nothing when cancelled.
+// A chosen file's folder becomes the one the next dialog opens in.
+std::optional<QString> ChooseNumberFile(QFileDialog& dialog, bool save, NumberFileFolder& folder);
+
+// A chosen file name as a path.
+std::filesystem::path ToPath(const QString& name);
+
+}  // namespace cheyu

@@ -1,0 +1,94 @@
+#include "gui/panels/query_list_panel.h"
+
+#include <QTableView>
+
+#include "app/clicks/list_clicks.h"
+#include "app/state/app_state.h"
+#include "gui/base/file_dialogs.h"
+#include "gui/lists/list_menu.h"
+#include "gui/lists/query_table_model.h"
+#include "gui/ports/qt_message_port.h"
+
+namespace cheyu {
+namespace {
+
+// 菜单, row by row in its order: the item's text and the command a click runs.
+constexpr MenuItem<QueryListPanel> kMenu[] = {
+    {"全选", &QueryListPanel::TickAll},
+    {"反选", &QueryListPanel::InvertTicks},
+    {"删除选中", &QueryListPanel::DeleteTicked},
+    {"全部删除", &QueryListPanel::DeleteAll},
+    {"去除重复", &QueryListPanel::RemoveDuplicates},
+    {"导入号码[一行一个]", &QueryListPanel::Import},
+    {"导出失败号码", &QueryListPanel::ExportFailed},
+    {"导出选中", &QueryListPanel::ExportTicked},
+    {"查询未得结果的号码", &QueryListPanel::QueryUnanswered},
+    {"继续查询", &QueryListPanel::ResumeQuery},
+    {"导出为表格(CSV)", &QueryListPanel::ExportTable},
+};
+
+}  // namespace
+
+QueryListPanel::QueryListPanel(const Widgets& widgets, AppState& state, FileChooser chooser)
+    : QObject(widgets.owner),
+      state_(state),
+      model_(new QueryTableModel(state.queries(), this)),
+      menu_(BuildListMenu<QueryListPanel>("菜单", widgets.list, widgets.owner, this, kMenu)),
+      messages_(std::make_shared<QtMessagePort>(widgets.owner)),
+      chooseFile_(std::move(chooser)) {
+  ReplaceModel(widgets.list, model_);
+  connect(widgets.exportAvailable, &QPushButton::clicked, this, &QueryListPanel::ExportAvailable);
+}
+
+QueryListPanel::~QueryListPanel() = default;
+
+void QueryListPanel::TickAll() {
+  state_.queries().TickAll();
+  model_->Sync();
+}
+
+void QueryListPanel::InvertTicks() {
+  state_.queries().InvertTicks();
+  model_->Sync();
+}
+
+void QueryListPanel::DeleteTicked() {
+  state_.queries().DeleteTicked();
+  model_->Sync();
+}
+
+void QueryListPanel::DeleteAll() {
+  state_.queries().DeleteAll();
+  model_->Sync();
+}
+
+void QueryListPanel::RemoveDuplicates() {
+  state_.queries().RemoveDuplicates();
+  model_->Sync();
+}
+
+void QueryListPanel::Import() {
+  std::optional<QString> name = chooseFile_(false);
+  if (!name) return;
+  ImportClick(state_, ToPath(*name));
+}
+
+void QueryListPanel::Export(ExportSelection selection) {
+  std::optional<QString> name = chooseFile_(true);
+  if (!name) return;
+  ExportClick(state_, selection, ToPath(*name), messages_);
+}
+
+void QueryListPanel::ExportFailed() { Export(ExportSelection::Failed); }
+
+void QueryListPanel::ExportAvailable() { Export(ExportSelection::Available); }
+
+void QueryListPanel::ExportTicked() { Export(ExportSelection::Ticked); }
+
+void QueryListPanel::QueryUnanswered() { emit queryRunRequested(RunKind::Unanswered); }
+
+void QueryListPanel::ResumeQuery() { emit queryRunRequested(RunKind::Resume); }
+
+void QueryListPanel::ExportTable() { emit tableExportRequested(); }
+
+}  // namespace cheyu

@@ -1,0 +1,156 @@
+#include "gui/probe/test_probe.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QWindow>
+
+namespace cheyu {
+namespace {
+
+bool probeOn = false;
+
+std::vector<TestProbe::Handler>& Handlers() {
+  static std::vector<TestProbe::Handler> handlers;
+  return handlers;
+}
+
+QJsonObject Describe(QWidget* w) {
+  QJsonObject o;
+  o["class"] = w->metaObject()->className();
+  o["visible"] = w->isVisible();
+  o["enabled"] = w->isEnabled();
+  QRect g(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+  o["geometry"] = QJsonArray{g.x(), g.y(), g.width(), g.height()};
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) o["text"] = b->text();
+  if (auto* l = qobject_cast<QLabel*>(w)) o["text"] = l->text();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) o["text"] = e->text();
+  if (auto* g2 = qobject_cast<QGroupBox*>(w)) o["text"] = g2->title();
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) o["text"] = p->toPlainText();
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    QJsonArray items;
+    for (int i = 0; i < c->count(); ++i) items.append(c->itemText(i));
+    o["items"] = items;
+    o["current"] = c->currentIndex();
+  }
+  if (auto* t = qobject_cast<QTabWidget*>(w)) {
+    QJsonArray tabs;
+    for (int i = 0; i < t->count(); ++i) tabs.append(t->tabText(i));
+    o["tabs"] = tabs;
+    o["current"] = t->currentIndex();
+  }
+  if (auto* v = qobject_cast<QTableView*>(w)) {
+    QJsonArray cols;
+    auto* m = v->model();
+    for (int i = 0; m && i < m->columnCount(); ++i) {
+      cols.append(QJsonObject{{"header", m->headerData(i, Qt::Horizontal).toString()},
+                              {"width", v->columnWidth(i)}});
+    }
+    o["columns"] = cols;
+    o["rows"] = m ? m->rowCount() : 0;
+  }
+  return o;
+}
+
+}  // namespace
+
+void TestProbe::AddHandler(Handler handler) {
+  if (probeOn) Handlers().push_back(std::move(handler));
+}
+
+void TestProbe::InstallFromEnvironment() {
+  QString dir = qEnvironmentVariable("CHEYU_TEST_PROBE_DIR");
+  if (dir.isEmpty()) return;
+  probeOn = true;
+  new TestProbe(dir);
+}
+
+TestProbe::TestProbe(const QString& dir) : QObject(qApp), dir_(dir) {
+  dir_.mkpath(".");
+  connect(&timer_, &QTimer::timeout, this, &TestProbe::Poll);
+  timer_.start(100);
+}
+
+void TestProbe::Poll() {
+  if (!ready_) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMainWindow*>(w) && w->isVisible()) ready_ = true;
+    }
+    if (ready_) {
+      QFile f(dir_.filePath("ready"));
+      f.open(QIODevice::WriteOnly);
+    }
+  }
+  QFile cmd(dir_.filePath("command"));
+  if (!cmd.exists() || !cmd.open(QIODevice::ReadOnly)) return;
+  QString line = QString::fromUtf8(cmd.readAll()).trimmed();
+  cmd.close();
+  cmd.remove();
+  QString verb = line.section(' ', 0, 0);
+  QString arg = line.section(' ', 1);
+  if (verb == "dump") {
+    Dump(arg);
+  } else if (verb == "close") {
+    // As the window's close button: after this command is done, so the question it asks
+    // does not hold the probe.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMainWindow*>(top)) QTimer::singleShot(0, top, &QWidget::close);
+    }
+  } else if (verb == "click") {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* b = top->findChild<QAbstractButton*>(arg)) b->click();
+    }
+  } else {
+    for (auto& h : Handlers()) {
+      if (h(verb, arg, dir_)) break;
+    }
+  }
+  QFile done(dir_.filePath("done"));
+  if (done.open(QIODevice::WriteOnly | QIODevice::Truncate)) done.write(line.toUtf8());
+}
+
+void TestProbe::Dump(const QString& name) {
+  QJsonObject all;
+  int shot = 0;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    QJsonObject widgets;
+    widgets["__window__"] = QJsonObject{{"title", top->windowTitle()},
+                                        {"class", top->metaObject()->className()},
+                                        {"width", top->width()},
+                                        {"height", top->height()}};
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+      if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) {
+        widgets[w->objectName()] = Describe(w);
+      }
+    }
+    QString key = top->objectName().isEmpty() ? QString("window%1").arg(shot) : top->objectName();
+    all[key] = widgets;
+    // The screen's pixels, so that the browser's page is in the picture too.
+    QPixmap pm =
+        top->screen()->grabWindow(0, top->frameGeometry().x(), top->frameGeometry().y(),
+                                  top->frameGeometry().width(), top->frameGeometry().height());
+    if (pm.isNull()) pm = top->grab();
+    pm.save(dir_.filePath(QString("%1-%2.png").arg(name, key)));
+    ++shot;
+  }
+  QFile f(dir_.filePath(name + ".json"));
+  if (f.open(QIODevice::WriteOnly)) f.write(QJsonDocument(all).toJson());
+}
+
+}  // namespace cheyu

@@ -1,0 +1,36 @@
+#pragma once
+// A probe for whole-app tests, on only when CHEYU_TEST_PROBE_DIR is set: it writes "ready"
+// once the main window shows, and runs commands a test writes into "<dir>/command":
+//   dump NAME   -> NAME.json (every named widget) and NAME.png (the shown windows)
+//   click NAME  -> clicks the button with that object name
+//   close       -> asks the main window to close, as its close button does
+// Each command file is removed when done; "<dir>/done" then holds the command.
+#include <QDir>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace cheyu {
+
+class TestProbe : public QObject {
+  Q_OBJECT
+
+ public:
+  static void InstallFromEnvironment();
+
+  using Handler = std::function<bool(const QString& verb, const QString& arg, QDir& dir)>;
+  // Lets other parts of the GUI add commands (true when handled). Without the probe on, nothing
+  // is kept: the program then holds no trace of it but this code.
+  static void AddHandler(Handler handler);
+
+ private:
+  explicit TestProbe(const QString& dir);
+  void Poll();
+  void Dump(const QString& name);
+
+  QDir dir_;
+  QTimer timer_;
+  bool ready_ = false;
+};
+
+}  // namespace cheyu

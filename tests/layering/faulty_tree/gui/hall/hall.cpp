@@ -1,0 +1,1 @@
+// A room with no place in the rooms.

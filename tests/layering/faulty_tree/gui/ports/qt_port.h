@@ -1,0 +1,3 @@
+#pragma once
+// A port that reaches up into the window.
+#include "gui/window/main_window.h"
