@@ -1,13 +1,26 @@
-// bench_session: the session store at a million filtered rows. Prints the time from the first
-// appended row until the store has written them all (goal: <= 2 s), a whole rewrite after
-// 去除重复, the time to open and restore them at start (goal: <= 1 s) and the file's bytes per
-// row (goal: <= 100).
+// bench_session: the session store at a million filtered rows.
+//   * appending 1,000,000 rows through the store, from the first appended row until all are
+//     written, against a plain SQLite bulk insert of the same rows into the same table in one
+//     transaction with one prepared statement (goal: store ≤ 1.2 × plain), run in turn;
+//   * a scattered flush: every third row changed, written (goal: ≤ 1.5 µs per changed row),
+//     beside plain SQLite writing the same rows again with one prepared statement;
+//   * a whole rewrite after 去除重复, and the longest a list command on another thread waited
+//     for the list while it ran (goal: ≤ 50 ms);
+//   * the close with a whole rewrite pending on a file that cannot grow (goal: ≤ 2 s);
+//   * opening and restoring them at start (goal: ≤ 1 s) and the file's bytes per row (≤ 100).
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lists/overdue_set.h"
@@ -17,71 +30,234 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kRows = 1'000'000;
 constexpr int kBatch = 10'000;  // rows per append, as the filter hands them over
+constexpr int kRounds = 3;
 
 double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::uintmax_t FilesSize(const std::filesystem::path& dir) {
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::uintmax_t FilesSize(const fs::path& dir) {
   std::uintmax_t total = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) total += e.file_size();
+  for (const auto& e : fs::directory_iterator(dir)) total += e.file_size();
   return total;
 }
 
-}  // namespace
-
-int main() {
-  namespace fs = std::filesystem;
+fs::path FreshDir(const char* name) {
   const fs::path dir =
-      fs::temp_directory_path() / ("cheyu_bench_session_" + std::to_string(getpid()));
+      fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  return dir;
+}
+
+std::vector<cheyu::Text> Plates() {
   const std::string prefix = cheyu::Gbk("京A");
-  double store = 0, rewrite = 0;
+  std::vector<cheyu::Text> plates;
+  plates.reserve(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06d", i);
+    plates.push_back(prefix + digits);
+  }
+  return plates;
+}
+
+void AppendAll(cheyu::QueryList& queries, const std::vector<cheyu::Text>& plates) {
+  for (std::size_t at = 0; at < plates.size(); at += kBatch) {
+    queries.Append(std::span(plates).subspan(at, std::min<std::size_t>(kBatch, plates.size() - at)),
+                   "2024-03-07", cheyu::RowNumbering::OneBased);
+  }
+}
+
+struct Plain {
+  double insert;
+  double scattered;
+};
+
+// The same rows into the store's table in one transaction with one prepared statement, then
+// every third row written again the same way.
+Plain PlainSqlite(const std::vector<cheyu::Text>& plates) {
+  const fs::path dir = FreshDir("cheyu_bench_plain");
+  sqlite3* db = nullptr;
+  sqlite3_open((dir / "plain.sqlite3").string().c_str(), &db);
+  sqlite3_exec(db,
+               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+               "CREATE TABLE query_rows(idx INTEGER PRIMARY KEY, id INTEGER NOT NULL, plate BLOB "
+               "NOT NULL, column2 BLOB NOT NULL, flags INTEGER NOT NULL, colour INTEGER, answered "
+               "INTEGER NOT NULL);",
+               nullptr, nullptr, nullptr);
+  const std::string column2 = "2024-03-07";
+  auto start = Clock::now();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO query_rows VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &s, nullptr);
+  for (int i = 0; i < kRows; ++i) {
+    sqlite3_bind_int64(s, 1, i);
+    sqlite3_bind_int64(s, 2, i + 1);
+    sqlite3_bind_blob(s, 3, plates[i].data(), static_cast<int>(plates[i].size()), SQLITE_STATIC);
+    sqlite3_bind_blob(s, 4, column2.data(), static_cast<int>(column2.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s, 5, 0);
+    sqlite3_bind_null(s, 6);
+    sqlite3_bind_int64(s, 7, 0);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  Plain plain{Since(start), 0};
+  start = Clock::now();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO query_rows VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &s,
+                     nullptr);
+  for (int i = 0; i < kRows; i += 3) {
+    sqlite3_bind_int64(s, 1, i);
+    sqlite3_bind_int64(s, 2, i + 1);
+    sqlite3_bind_blob(s, 3, plates[i].data(), static_cast<int>(plates[i].size()), SQLITE_STATIC);
+    sqlite3_bind_blob(s, 4, column2.data(), static_cast<int>(column2.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s, 5, 2);
+    sqlite3_bind_null(s, 6);
+    sqlite3_bind_int64(s, 7, 0);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  plain.scattered = Since(start);
+  sqlite3_close(db);
+  fs::remove_all(dir);
+  return plain;
+}
+
+double StoreAppend(const std::vector<cheyu::Text>& plates) {
+  const fs::path dir = FreshDir("cheyu_bench_append");
+  double seconds;
   {
     cheyu::SegmentList segments;
     cheyu::QueryList queries;
     cheyu::SessionStore session(dir.string(), nullptr);
     session.Watch(segments, queries);
     auto start = Clock::now();
-    std::vector<cheyu::Text> plates;
-    for (int i = 0; i < kRows; ++i) {
-      char digits[16];
-      std::snprintf(digits, sizeof digits, "%06d", i);
-      plates.push_back(prefix + digits);
-      if (plates.size() == kBatch) {
-        queries.Append(plates, "2024-03-07", cheyu::RowNumbering::OneBased);
-        plates.clear();
-      }
+    AppendAll(queries, plates);
+    session.Flush();
+    seconds = Since(start);
+  }
+  fs::remove_all(dir);
+  return seconds;
+}
+
+// The longest one call of `command` took while `busy` ran, called over and over beside it.
+template <class Busy, class Command>
+double LongestWait(Busy busy, Command command) {
+  std::atomic<bool> done{false};
+  double longest = 0;
+  std::thread caller([&] {
+    while (!done.load()) {
+      auto start = Clock::now();
+      command();
+      longest = std::max(longest, Since(start));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+  });
+  busy();
+  done = true;
+  caller.join();
+  return longest;
+}
+
+}  // namespace
+
+int main() {
+  const std::vector<cheyu::Text> plates = Plates();
+  std::vector<double> plain, plainScattered, store;
+  for (int round = 0; round < kRounds; ++round) {
+    const Plain p = PlainSqlite(plates);
+    plain.push_back(p.insert);
+    plainScattered.push_back(p.scattered);
+    store.push_back(StoreAppend(plates));
+  }
+  const double plainMedian = Median(plain), storeMedian = Median(store);
+  const double plainScatteredMedian = Median(plainScattered);
+
+  const fs::path dir = FreshDir("cheyu_bench_session");
+  double scattered = 0, rewrite = 0, rewriteWait = 0, closeOnFullDisk = 0;
+  std::size_t changed = 0;
+  {
+    cheyu::SegmentList segments;
+    cheyu::QueryList queries;
+    cheyu::SessionStore session(dir.string(), nullptr);
+    session.Watch(segments, queries);
+    AppendAll(queries, plates);
     session.Flush();
-    store = Since(start);
-    for (int i = 0; i < kRows; i += 3) queries.SetStatus(i, cheyu::RowStatus::Available);
+    auto start = Clock::now();
+    for (int i = 0; i < kRows; i += 3, ++changed) queries.SetStatus(i, cheyu::RowStatus::Available);
     session.Flush();
-    start = Clock::now();
-    queries.RemoveDuplicates();
-    session.Flush();
-    rewrite = Since(start);
+    scattered = Since(start);
+    auto at = Clock::now();
+    queries.RemoveDuplicates();  // holds the list itself while it runs
+    rewriteWait = LongestWait([&] { session.Flush(); },
+                              [&, row = std::size_t{0}]() mutable {
+                                queries.SetChecked(row, !queries.Checked(row));
+                                row = (row + 7919) % kRows;
+                              });
+    rewrite = Since(at);
   }
   const double bytesPerRow = static_cast<double>(FilesSize(dir)) / kRows;
   auto start = Clock::now();
   std::size_t restoredRows;
+  double restore;
   {
     cheyu::SegmentList segments;
     cheyu::QueryList queries;
     cheyu::OverdueSet overdue;
-    cheyu::SessionStore session(dir.string(), nullptr);
-    cheyu::RestoreSession(session.TakeRestored(), segments, queries, overdue);
+    std::optional<cheyu::SessionStore> session;
+    session.emplace(dir.string(), nullptr);
+    cheyu::RestoreSession(session->TakeRestored(), segments, queries, overdue);
     restoredRows = queries.Size();
-    std::printf("%-44s %8.3f s\n", "open and restore (goal <= 1 s)", Since(start));
+    restore = Since(start);
+
+    // A full disk: no file may grow past the write-ahead log's size now; a whole rewrite is
+    // pending at close.
+    session->Watch(segments, queries);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit full = old;
+    std::error_code ec;
+    const std::uintmax_t log = fs::file_size(dir / "session.sqlite3-wal", ec);
+    full.rlim_cur = static_cast<rlim_t>(std::max<std::uintmax_t>(ec ? 0 : log, 1 << 20));
+    setrlimit(RLIMIT_FSIZE, &full);
+    queries.Append(std::vector<cheyu::Text>(kRows / 2, cheyu::Gbk("粤B12345")), "2024-03-08",
+                   cheyu::RowNumbering::OneBased);
+    queries.RemoveDuplicates();
+    start = Clock::now();
+    session.reset();
+    closeOnFullDisk = Since(start);
+    setrlimit(RLIMIT_FSIZE, &old);
   }
-  std::printf("%-44s %8.3f s\n", "store 1,000,000 appended rows (goal <= 2 s)", store);
-  std::printf("%-44s %8.3f s\n", "rewrite after 去除重复", rewrite);
-  std::printf("%-44s %8.1f\n", "bytes per row (goal <= 100)", bytesPerRow);
-  std::printf("%-44s %8zu\n", "rows restored", restoredRows);
+  std::printf("%-58s %8.3f s\n", "plain SQLite insert of 1,000,000 rows (median)", plainMedian);
+  std::printf("%-58s %8.3f s\n", "store 1,000,000 appended rows (median)", storeMedian);
+  std::printf("%-58s %8.3f\n", "store ÷ plain (goal <= 1.2)", storeMedian / plainMedian);
+  std::printf("%-58s %8.3f s\n", "scattered flush, every third row", scattered);
+  std::printf("%-58s %8.3f\n", "µs per changed row (goal <= 1.5)", scattered * 1e6 / changed);
+  std::printf("%-58s %8.3f\n", "µs per row, plain SQLite writing the same rows (median)",
+              plainScatteredMedian * 1e6 / changed);
+  std::printf("%-58s %8.3f s\n", "rewrite after 去除重复", rewrite);
+  std::printf("%-58s %8.1f\n", "longest list command while it is written, ms (goal <= 50)",
+              rewriteWait * 1e3);
+  std::printf("%-58s %8.3f s\n", "close, rewrite pending, file cannot grow (goal <= 2 s)",
+              closeOnFullDisk);
+  std::printf("%-58s %8.3f s\n", "open and restore (goal <= 1 s)", restore);
+  std::printf("%-58s %8.1f\n", "bytes per row (goal <= 100)", bytesPerRow);
+  std::printf("%-58s %8zu\n", "rows restored", restoredRows);
   fs::remove_all(dir);
   return restoredRows == kRows ? 0 : 1;
 }

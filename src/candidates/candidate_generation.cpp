@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "candidates/typed_pieces.h"
 #include "text/encoding.h"
 #include "text/gbk_text.h"
 
@@ -38,20 +39,29 @@ bool PassesDigitFilter(std::string_view digits, const std::vector<Text>& include
 }  // namespace
 
 std::vector<Text> SplitDigitGroups(std::string_view text) {
-  static const Text kWideComma = "，"_gbk;
   std::vector<Text> pieces;
-  std::size_t start = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t len = CharLength(text, pos);
-    std::string_view ch = text.substr(pos, len);
-    pos += len;
-    if (ch == "," || ch == kWideComma) {
-      pieces.emplace_back(TrimSpaces(text.substr(start, pos - len - start)));
-      start = pos;
+  for (TypedPiece& piece : SplitTyped(text)) pieces.push_back(std::move(piece.text));
+  return pieces;
+}
+
+Text UnreadableDigitGroups(std::string_view text, std::string_view label) {
+  for (const TypedPiece& piece : SplitTyped(text)) {
+    for (std::size_t i = 0; i < piece.text.size(); ++i) {
+      // The pieces are read one byte a character as long as they are digits.
+      if (piece.text[i] >= '0' && piece.text[i] <= '9') continue;
+      return Text(label) + "“"_gbk + Text(piece.typed) + "”的第"_gbk + std::to_string(i + 1) +
+             "个字符“"_gbk + Text(CharacterAt(piece.typed, i)) +
+             "”无法识别：包含与不包含只能填数字，用逗号分隔"_gbk;
     }
   }
-  if (start < text.size()) pieces.emplace_back(TrimSpaces(text.substr(start)));
-  return pieces;
+  return {};
+}
+
+Text UnreadableInput(const FilterInputs& inputs) {
+  Text error = UnreadableDigitGroups(inputs.includeText, "包含"_gbk);
+  if (error.empty()) error = UnreadableDigitGroups(inputs.excludeText, "不包含"_gbk);
+  if (error.empty()) PatternRules::Parse(inputs.patternText, &error);
+  return error;
 }
 
 Text RegionPrefix(std::string_view regionEntry) {
@@ -92,12 +102,8 @@ void ExpandSegment(std::string_view segmentText, std::string_view prefix,
   for (std::size_t offset : digitOffsets) digits.push_back(pattern[offset]);
   Text plate = Text(prefix).append(pattern);
   const std::size_t partStart = prefix.size() + CharLength(pattern, 0);
-  // Digits are single bytes: a template of single bytes gives parts of single bytes only.
-  const bool singleBytes = std::all_of(
-      pattern.begin() + static_cast<std::ptrdiff_t>(CharLength(pattern, 0)), pattern.end(),
-      [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
-  // On single bytes the rules are decided once for each run of values that share all digits but
-  // the last two (one run, or two where the values pass a hundred), then looked up per value.
+  // The rules are decided once for each run of values that share all digits but the last two
+  // (one run, or two where the values pass a hundred), then looked up per value.
   const std::size_t n = digits.size();
   const std::size_t firstLength = CharLength(pattern, 0);
   auto offsetInPart = [&](std::size_t i) {
@@ -105,7 +111,7 @@ void ExpandSegment(std::string_view segmentText, std::string_view prefix,
   };
   const std::size_t lowAt = n >= 1 ? offsetInPart(n - 1) : std::string_view::npos;
   const std::size_t highAt = n >= 2 ? offsetInPart(n - 2) : std::string_view::npos;
-  const bool lookUp = singleBytes && !rules.Empty();
+  const bool lookUp = !rules.Empty();
   PatternRules::DigitPairVerdicts verdicts;
   for (int k = 0; k < kValuesPerSegment; ++k) {
     if (k > 0 && !Increment(digits)) break;
@@ -120,9 +126,6 @@ void ExpandSegment(std::string_view segmentText, std::string_view prefix,
       if (!verdicts.Passes(high, low)) continue;
     }
     for (std::size_t i = 0; i < n; ++i) plate[prefix.size() + digitOffsets[i]] = digits[i];
-    if (!rules.Empty() && !singleBytes) {
-      if (!rules.Matches(std::string_view(plate).substr(partStart))) continue;
-    }
     plates.push_back(plate);
   }
 }
@@ -154,8 +157,7 @@ void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, Query
 
 void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
                      FilterPort& controls, const WorkerStarter& startWorker) {
-  Text error;
-  if (!PatternRules::Parse(inputs.patternText, &error)) {
+  if (Text error = UnreadableInput(inputs); !error.empty()) {
     controls.ShowMessage(error, "温馨提示："_gbk, MessageIcon::Information);
     return;
   }

@@ -13,10 +13,12 @@
 
 namespace cheyu {
 
-// The digit groups of 编辑框1 / 编辑框2: the text cut at every "," and every "，" (what a Chinese
-// input method types), each piece trimmed of spaces; a separator at the very end gives no piece,
-// an empty text no list.
+// The digit groups of 编辑框1 / 编辑框2, cut as typed pieces are (typed_pieces.h): "8, " is the one
+// group "8", "8,,68" holds an empty group, which occurs in every digit string.
 std::vector<Text> SplitDigitGroups(std::string_view text);
+// The refusal of a group that is not digits alone, naming `label` ("包含" or "不包含"), the group
+// as typed, its character and that character's place; empty when every group can be read.
+Text UnreadableDigitGroups(std::string_view text, std::string_view label);
 
 // The province character of a region entry such as "北京-京A": the first two bytes after its
 // last "-"; empty without a "-".
@@ -56,9 +58,12 @@ struct FilterInputs {
 void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
                   FilterPort& controls);
 
+// What the click refuses, or empty: the first of 包含, 不包含 and 号码规律 that cannot be read.
+Text UnreadableInput(const FilterInputs& inputs);
+
 // Click on 超级按钮_筛选号牌: the filter is running, and the click hands FilterWorker to
-// `startWorker`, which runs it on a new thread and returns at once. 号码规律 that cannot be read
-// is refused with its reason in an information box, and nothing is filtered.
+// `startWorker`, which runs it on a new thread and returns at once. Input that cannot be read
+// (UnreadableInput) is refused with its reason in an information box, and nothing is filtered.
 using WorkerStarter = std::function<void(std::function<void()>)>;
 void OnFilterClicked(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
                      FilterPort& controls, const WorkerStarter& startWorker);

@@ -1,65 +1,53 @@
 #include "candidates/pattern_rules.h"
 
-#include <array>
 #include <string>
 
+#include "candidates/typed_pieces.h"
 #include "text/encoding.h"
 #include "text/gbk_text.h"
 
 namespace cheyu {
 namespace {
 
-constexpr std::size_t kMaxCharacters = 16;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool AllDigits(std::string_view text) {
-  for (char c : text) {
-    if (!IsDigit(c)) return false;
-  }
-  return !text.empty();
-}
+// The digit a character is, or -1 for any other character.
+int DigitOf(std::string_view ch) { return ch.size() == 1 && IsDigit(ch[0]) ? ch[0] - '0' : -1; }
 
-// The characters of `text`, at most kMaxCharacters (a plate part holds six at most).
-struct Characters {
-  std::array<std::string_view, kMaxCharacters> at;
-  std::size_t count = 0;
-};
-
-Characters Cut(std::string_view text) {
-  Characters c;
-  for (std::size_t pos = 0; pos < text.size() && c.count < kMaxCharacters;) {
-    std::size_t len = CharLength(text, pos);
-    c.at[c.count++] = text.substr(pos, len);
-    pos += len;
-  }
-  return c;
-}
-
-// The rule text cut at "," and "，", each piece trimmed; empty pieces are dropped.
-std::vector<std::string_view> SplitRules(std::string_view text) {
-  static const Text kWideComma = "，"_gbk;
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (std::size_t pos = 0; pos <= text.size();) {
-    bool end = pos == text.size();
-    std::size_t len = end ? 0 : CharLength(text, pos);
-    std::string_view ch = end ? std::string_view() : text.substr(pos, len);
-    if (end || ch == "," || ch == kWideComma) {
-      std::string_view piece = TrimSpaces(text.substr(start, pos - start));
-      if (!piece.empty()) pieces.push_back(piece);
-      if (end) break;
-      start = pos + len;
-    }
-    pos += len;
-  }
-  return pieces;
-}
+bool IsSpace(std::string_view ch) { return ch == " " || ch == "\xA1\xA1"; }
 
 bool StartsWith(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
 
-Text Quoted(std::string_view rule) { return "“"_gbk + Text(rule) + "”"_gbk; }
+// True when every byte of `part` is a character of its own, as a segment of letters and digits
+// gives: then the lookup can work on bytes.
+bool OneBytePerCharacter(std::string_view part) {
+  for (std::size_t i = 0; i + 1 < part.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(part[i]);
+    if (b >= 0x81 || (b == '\r' && part[i + 1] == '\n')) return false;
+  }
+  return true;
+}
+
+// The messages name the rule as the user typed it, and where one character is the cause, that
+// character and its place (1 for the first).
+Text Quoted(std::string_view text) { return "“"_gbk + Text(text) + "”"_gbk; }
+Text Refusal(std::string_view typed, std::string_view why) {
+  return "号码规律"_gbk + Quoted(typed) + "无法识别："_gbk + Text(why);
+}
+Text Refusal(std::string_view typed, std::size_t index, std::string_view why) {
+  return "号码规律"_gbk + Quoted(typed) + "的第"_gbk + std::to_string(index + 1) + "个字符"_gbk +
+         Quoted(CharacterAt(typed, index)) + "无法识别："_gbk + Text(why);
+}
+Text TooLong(std::string_view typed, std::size_t positions) {
+  return "号码规律"_gbk + Quoted(typed) + "有"_gbk + std::to_string(positions) +
+         "位，号牌字母后只有5位（新能源6位）"_gbk;
+}
+
+std::nullopt_t Fail(Text* error, Text message) {
+  if (error) *error = std::move(message);
+  return std::nullopt;
+}
 
 // Sets of digits as bits 0..9, and the pairs (high, low) of a segment's two varying digits as ten
 // such sets, one per high digit.
@@ -82,165 +70,179 @@ void AddPairs(std::uint16_t* rows, std::uint16_t high, std::uint16_t low, Pair p
 }  // namespace
 
 std::optional<PatternRules> PatternRules::Parse(std::string_view text, Text* error) {
-  static const Text kEndsWith = "尾号"_gbk, kRun = "顺子"_gbk, kSame = "豹子"_gbk,
-                    kWithout = "不含"_gbk, kOpen = "“"_gbk, kClose = "”"_gbk;
-  auto fail = [error](Text message) {
-    if (error) *error = std::move(message);
-    return std::nullopt;
-  };
   PatternRules rules;
-  for (std::string_view piece : SplitRules(text)) {
-    Rule rule{Kind::Positions, {}, {}};
-    if (piece == kRun) {
-      rule.kind = Kind::Run;
-    } else if (piece == kSame) {
-      rule.kind = Kind::Same;
-    } else if (StartsWith(piece, kEndsWith) || StartsWith(piece, kWithout)) {
-      bool ends = StartsWith(piece, kEndsWith);
-      std::string_view digits = TrimSpaces(piece.substr(ends ? kEndsWith.size() : kWithout.size()));
-      if (!AllDigits(digits) || (ends && digits.size() > kLongestPart)) {
-        return fail("号码规律"_gbk + Quoted(piece) + "无法识别：尾号、不含后面应是数字"_gbk);
-      }
-      rule.kind = ends ? Kind::EndsWith : Kind::Without;
-      rule.digits = Text(digits);
-    } else {
-      for (std::size_t pos = 0; pos < piece.size();) {
-        std::size_t len = CharLength(piece, pos);
-        std::string_view ch = piece.substr(pos, len);
-        pos += len;
-        if (ch == "\"" || ch == kOpen) {
-          // A quoted character stands for itself.
-          std::string_view closeQuote = ch == "\"" ? std::string_view("\"") : kClose;
-          std::size_t inner = pos < piece.size() ? CharLength(piece, pos) : 0;
-          if (inner == 0 || piece.substr(pos + inner, closeQuote.size()) != closeQuote) {
-            return fail("号码规律"_gbk + Quoted(piece) +
-                        "无法识别：引号里应恰好是一个字符，如\"A\""_gbk);
-          }
-          rule.positions.push_back({Position::What::Literal, Text(piece.substr(pos, inner))});
-          pos += inner + closeQuote.size();
-          continue;
-        }
-        if (len == 1) {
-          char c = ch[0];
-          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-          if (c >= 'A' && c <= 'F') {
-            rule.positions.push_back({Position::What::Digit, Text(1, static_cast<char>(c - 'A'))});
-            continue;
-          }
-          if (c == 'X') {
-            rule.positions.push_back({Position::What::Any, {}});
-            continue;
-          }
-          if (IsDigit(c) || (c >= 'A' && c <= 'Z')) {
-            rule.positions.push_back({Position::What::Literal, Text(1, c)});
-            continue;
-          }
-        }
-        return fail("号码规律"_gbk + Quoted(piece) + "无法识别：只能用A-F、X、数字、字母"_gbk +
-                    "、尾号N、顺子、豹子、不含N"_gbk);
-      }
-      if (rule.positions.size() > kLongestPart) {
-        return fail("号码规律"_gbk + Quoted(piece) + "有"_gbk +
-                    std::to_string(rule.positions.size()) +
-                    "位，号牌字母后只有5位（新能源6位）"_gbk);
-      }
-    }
-    for (std::size_t i = 0; i < rule.positions.size(); ++i) {
-      const Position& pos = rule.positions[i];
-      rule.what[i] = pos.what == Position::What::Any       ? 0
-                     : pos.what == Position::What::Literal ? 1
-                                                           : 2;
-      if (pos.value.size() == 1) rule.value[i] = pos.value[0];
-      if (pos.what == Position::What::Literal && pos.value.size() != 1) {
-        rule.singleByteMatchable = false;
-      }
-    }
-    for (char d : rule.digits) rule.digitMask |= static_cast<std::uint16_t>(1u << (d - '0'));
-    rules.rules_.push_back(std::move(rule));
+  for (const TypedPiece& piece : SplitTyped(text)) {
+    if (piece.text.empty()) continue;  // ",," names no rule
+    std::optional<Rule> rule = ParseRule(piece.typed, piece.text, error);
+    if (!rule) return std::nullopt;
+    rules.rules_.push_back(*rule);
   }
   return rules;
 }
 
-bool PatternRules::MatchPositions(const Rule& rule, std::string_view part) {
-  Characters chars = Cut(part);
-  const std::size_t n = rule.positions.size();
-  if (n > chars.count) return false;
-  const std::size_t first = chars.count - n;
-  std::array<char, 6> bound{};  // digit of each variable, 0 while unbound
-  for (std::size_t i = 0; i < n; ++i) {
-    const Position& p = rule.positions[i];
-    std::string_view ch = chars.at[first + i];
-    switch (p.what) {
-      case Position::What::Any:
-        break;
-      case Position::What::Literal:
-        if (ch != p.value) return false;
-        break;
-      case Position::What::Digit: {
-        if (ch.size() != 1 || !IsDigit(ch[0])) return false;
-        char& b = bound[static_cast<unsigned char>(p.value[0])];
-        if (b == 0) {
-          // Different letters stand for different digits.
-          for (char other : bound) {
-            if (other == ch[0]) return false;
-          }
-          b = ch[0];
-        } else if (b != ch[0]) {
-          return false;
-        }
-        break;
-      }
-    }
+std::optional<PatternRules::Rule> PatternRules::ParseRule(std::string_view typed,
+                                                          std::string_view rule, Text* error) {
+  static const Text kEndsWith = "尾号"_gbk, kRun = "顺子"_gbk, kSame = "豹子"_gbk,
+                    kWithout = "不含"_gbk;
+  if (rule == kRun || rule == kSame) {
+    Rule r;
+    r.kind = rule == kRun ? Kind::Run : Kind::Same;
+    return r;
   }
-  return true;
+  if (StartsWith(rule, kEndsWith)) return ParseDigitsAfter(typed, rule, 2, true, error);
+  if (StartsWith(rule, kWithout)) return ParseDigitsAfter(typed, rule, 2, false, error);
+  return ParsePositions(typed, rule, error);
 }
 
-bool PatternRules::MatchSingleBytes(const Rule& rule, std::string_view part) {
-  const std::size_t n = rule.positions.size();
-  if (n > part.size() || !rule.singleByteMatchable) return false;
-  const char* p = part.data() + (part.size() - n);
-  char bound[kLongestPart] = {};
-  unsigned used = 0;  // bit d: digit d is bound to a letter
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = p[i];
-    switch (rule.what[i]) {
-      case 0:
-        break;
-      case 1:
-        if (c != rule.value[i]) return false;
-        break;
-      default: {
-        if (!IsDigit(c)) return false;
-        char& b = bound[static_cast<unsigned char>(rule.value[i])];
-        if (b == 0) {
-          const unsigned bit = 1u << (c - '0');
-          if (used & bit) return false;  // different letters stand for different digits
-          used |= bit;
-          b = c;
-        } else if (b != c) {
-          return false;
-        }
-      }
+// "尾号N…" and "不含N…": digits after the two characters of the head (spaces may come between).
+std::optional<PatternRules::Rule> PatternRules::ParseDigitsAfter(std::string_view typed,
+                                                                 std::string_view rule,
+                                                                 std::size_t headCharacters,
+                                                                 bool endsWith, Text* error) {
+  static const Text kWhy = "尾号、不含后面应是数字"_gbk;
+  Rule r;
+  r.kind = endsWith ? Kind::Positions : Kind::Without;
+  std::size_t index = 0, count = 0;
+  bool digitsBegun = false;
+  for (std::size_t pos = 0; pos < rule.size(); ++index) {
+    const std::size_t len = CharLength(rule, pos);
+    const std::string_view ch = rule.substr(pos, len);
+    pos += len;
+    if (index < headCharacters || (!digitsBegun && IsSpace(ch))) continue;
+    const int digit = DigitOf(ch);
+    if (digit < 0) return Fail(error, Refusal(typed, index, kWhy));
+    digitsBegun = true;
+    ++count;
+    if (!endsWith) {
+      r.digits |= DigitBit(digit);
+    } else if (r.length < kLongestPart) {
+      Position& p = r.positions[r.length++];
+      p.what = Position::What::Literal;
+      p.size = 1;
+      p.literal[0] = ch[0];
     }
   }
-  return true;
+  if (count == 0) return Fail(error, Refusal(typed, kWhy));
+  if (endsWith && count > kLongestPart) return Fail(error, TooLong(typed, count));
+  return r;
 }
 
-bool PatternRules::MatchesSingleBytes(std::string_view part) const {
+std::optional<PatternRules::Rule> PatternRules::ParsePositions(std::string_view typed,
+                                                               std::string_view rule, Text* error) {
+  static const Text kOpen = "“"_gbk, kClose = "”"_gbk;
+  Rule r;
+  std::size_t count = 0;
+  auto add = [&r, &count](Position p) {
+    if (r.length < kLongestPart) r.positions[r.length++] = p;
+    ++count;
+  };
+  for (std::size_t pos = 0, index = 0; pos < rule.size(); ++index) {
+    const std::size_t len = CharLength(rule, pos);
+    const std::string_view ch = rule.substr(pos, len);
+    pos += len;
+    Position p;
+    if (ch == "\"" || ch == kOpen) {
+      // A quoted character stands for itself.
+      const std::string_view close = ch == "\"" ? std::string_view("\"") : kClose;
+      const std::size_t inner = pos < rule.size() ? CharLength(rule, pos) : 0;
+      if (inner == 0 || rule.substr(pos + inner, close.size()) != close) {
+        return Fail(error, Refusal(typed, index, "引号里应恰好是一个字符，如\"A\""_gbk));
+      }
+      p.what = Position::What::Literal;
+      p.size = static_cast<std::uint8_t>(inner);
+      rule.copy(p.literal, inner, pos);
+      add(p);
+      pos += inner + close.size();
+      index += 2;  // the character and the closing quote
+      continue;
+    }
+    char c = len == 1 ? ch[0] : '\0';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'F') {
+      p.what = Position::What::Digit;
+      p.letter = static_cast<std::uint8_t>(c - 'A');
+    } else if (c == 'X') {
+      p.what = Position::What::Any;
+    } else if (IsDigit(c) || (c >= 'A' && c <= 'Z')) {
+      p.what = Position::What::Literal;
+      p.size = 1;
+      p.literal[0] = c;
+    } else {
+      return Fail(error,
+                  Refusal(typed, index, "只能用A-F、X、数字、字母、尾号N、顺子、豹子、不含N"_gbk));
+    }
+    add(p);
+  }
+  if (count > kLongestPart) return Fail(error, TooLong(typed, count));
+  return r;
+}
+
+bool PatternRules::Matches(std::string_view part) const {
   if (rules_.empty()) return true;
   for (const Rule& rule : rules_) {
-    switch (rule.kind) {
-      case Kind::Positions:
-        if (MatchSingleBytes(rule, part)) return true;
-        break;
-      case Kind::Without: {
-        bool found = false;
-        for (char c : part) found = found || (IsDigit(c) && (rule.digitMask >> (c - '0') & 1u));
-        if (!found) return true;
-        break;
+    if (Matches(rule, part)) return true;
+  }
+  return false;
+}
+
+bool PatternRules::Matches(const Rule& rule, std::string_view part) {
+  switch (rule.kind) {
+    case Kind::Positions: {
+      // The starts of the last characters, however long the part is.
+      std::size_t starts[kLongestPart] = {};
+      std::size_t count = 0;
+      for (std::size_t pos = 0; pos < part.size(); pos += CharLength(part, pos)) {
+        starts[count++ % kLongestPart] = pos;
       }
-      default:
-        if (Matches(part, rule)) return true;
+      const std::size_t n = rule.length;
+      if (n > count) return false;
+      int bound[kLongestPart] = {-1, -1, -1, -1, -1, -1};  // digit of each letter
+      unsigned used = 0;                                   // bit d: digit d is bound
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t start = starts[(count - n + i) % kLongestPart];
+        const std::size_t end =
+            i + 1 < n ? starts[(count - n + i + 1) % kLongestPart] : part.size();
+        const std::string_view ch = part.substr(start, end - start);
+        const Position& p = rule.positions[i];
+        if (p.what == Position::What::Literal && ch != p.Literal()) return false;
+        if (p.what != Position::What::Digit) continue;
+        const int d = DigitOf(ch);
+        if (d < 0) return false;
+        int& b = bound[p.letter];
+        if (b < 0) {
+          if (used & (1u << d)) return false;  // different letters stand for different digits
+          used |= 1u << d;
+          b = d;
+        } else if (b != d) {
+          return false;
+        }
+      }
+      return true;
+    }
+    case Kind::Without:
+      for (std::size_t pos = 0; pos < part.size();) {
+        const std::size_t len = CharLength(part, pos);
+        const int d = DigitOf(part.substr(pos, len));
+        if (d >= 0 && (rule.digits >> d & 1u)) return false;
+        pos += len;
+      }
+      return true;
+    case Kind::Run:
+    case Kind::Same: {
+      int previous = -1, up = 1, down = 1, same = 1;
+      for (std::size_t pos = 0; pos < part.size();) {
+        const std::size_t len = CharLength(part, pos);
+        const int d = DigitOf(part.substr(pos, len));
+        pos += len;
+        const bool digits = d >= 0 && previous >= 0;
+        up = digits && d == previous + 1 ? up + 1 : 1;
+        down = digits && d == previous - 1 ? down + 1 : 1;
+        same = digits && d == previous ? same + 1 : 1;
+        previous = d;
+        if (rule.kind == Kind::Run && (up >= 3 || down >= 3)) return true;
+        if (rule.kind == Kind::Same && same >= 3) return true;
+      }
+      return false;
     }
   }
   return false;
@@ -249,6 +251,7 @@ bool PatternRules::MatchesSingleBytes(std::string_view part) const {
 PatternRules::DigitPairVerdicts PatternRules::VerdictsOnDigits(std::string_view part,
                                                                std::size_t highAt,
                                                                std::size_t lowAt) const {
+  if (!OneBytePerCharacter(part)) return VerdictsByMatching(part, highAt, lowAt);
   DigitPairVerdicts verdicts;
   auto full = [&verdicts] {
     for (std::uint16_t row : verdicts.rows_) {
@@ -261,9 +264,6 @@ PatternRules::DigitPairVerdicts PatternRules::VerdictsOnDigits(std::string_view 
     switch (rule.kind) {
       case Kind::Positions:
         AddPositions(rule, part, highAt, lowAt, verdicts);
-        break;
-      case Kind::EndsWith:
-        AddEndsWith(rule, part, highAt, lowAt, verdicts);
         break;
       case Kind::Without:
         AddWithout(rule, part, highAt, lowAt, verdicts);
@@ -278,12 +278,29 @@ PatternRules::DigitPairVerdicts PatternRules::VerdictsOnDigits(std::string_view 
   return verdicts;
 }
 
-// The fixed characters decide what they can (literals, and the digits they bind to letters);
-// each varying digit is left a set of digits, and two letters met only there a relation.
+// Parts with two-byte characters: each of the hundred parts matched on its own.
+PatternRules::DigitPairVerdicts PatternRules::VerdictsByMatching(std::string_view part,
+                                                                 std::size_t highAt,
+                                                                 std::size_t lowAt) const {
+  DigitPairVerdicts verdicts;
+  std::string filled(part);
+  for (unsigned high = 0; high < 10; ++high) {
+    if (highAt < filled.size()) filled[highAt] = static_cast<char>('0' + high);
+    for (unsigned low = 0; low < 10; ++low) {
+      if (lowAt < filled.size()) filled[lowAt] = static_cast<char>('0' + low);
+      if (Matches(filled)) verdicts.rows_[high] |= static_cast<std::uint16_t>(1u << low);
+    }
+  }
+  return verdicts;
+}
+
+// On bytes that are characters of their own: the fixed characters decide what they can
+// (literals, and the digits they bind to letters); each varying digit is left a set of digits,
+// and two letters met only there a relation.
 void PatternRules::AddPositions(const Rule& rule, std::string_view part, std::size_t highAt,
                                 std::size_t lowAt, DigitPairVerdicts& verdicts) {
-  const std::size_t n = rule.positions.size();
-  if (n > part.size() || !rule.singleByteMatchable) return;
+  const std::size_t n = rule.length;
+  if (n > part.size()) return;
   const std::size_t first = part.size() - n;
   char bound[kLongestPart] = {};
   std::uint16_t used = 0;         // digits bound to a letter by the fixed characters
@@ -299,10 +316,11 @@ void PatternRules::AddPositions(const Rule& rule, std::string_view part, std::si
       continue;
     }
     const char c = part[at];
-    if (rule.what[i] == 1 && c != rule.value[i]) return;
-    if (rule.what[i] == 2) {
+    const Position& p = rule.positions[i];
+    if (p.what == Position::What::Literal && p.Literal() != std::string_view(&c, 1)) return;
+    if (p.what == Position::What::Digit) {
       if (!IsDigit(c)) return;
-      char& b = bound[static_cast<unsigned char>(rule.value[i])];
+      char& b = bound[p.letter];
       if (b == 0) {
         if (used & DigitBit(c)) return;  // different letters stand for different digits
         used |= DigitBit(c);
@@ -313,46 +331,38 @@ void PatternRules::AddPositions(const Rule& rule, std::string_view part, std::si
     }
   }
   auto digitsAt = [&](std::size_t i) -> std::uint16_t {
-    if (i == n || rule.what[i] == 0) return kAllDigits;
-    if (rule.what[i] == 1) return IsDigit(rule.value[i]) ? DigitBit(rule.value[i]) : 0;
-    const char b = bound[static_cast<unsigned char>(rule.value[i])];
+    if (i == n) return kAllDigits;
+    const Position& p = rule.positions[i];
+    switch (p.what) {
+      case Position::What::Any:
+        return kAllDigits;
+      case Position::What::Literal:
+        return p.size == 1 && IsDigit(p.literal[0]) ? DigitBit(p.literal[0]) : 0;
+      case Position::What::Digit:
+        break;
+    }
+    const char b = bound[p.letter];
     return b != 0 ? DigitBit(b) : static_cast<std::uint16_t>(kAllDigits & ~used);
   };
   auto freeLetter = [&](std::size_t i) {
-    return i != n && rule.what[i] == 2 && bound[static_cast<unsigned char>(rule.value[i])] == 0;
+    return i != n && rule.positions[i].what == Position::What::Digit &&
+           bound[rule.positions[i].letter] == 0;
   };
   Pair pair = Pair::Any;
   if (freeLetter(high) && freeLetter(low)) {
-    pair = rule.value[high] == rule.value[low] ? Pair::Equal : Pair::Different;
+    pair =
+        rule.positions[high].letter == rule.positions[low].letter ? Pair::Equal : Pair::Different;
   }
   AddPairs(verdicts.rows_, digitsAt(high), digitsAt(low), pair);
-}
-
-void PatternRules::AddEndsWith(const Rule& rule, std::string_view part, std::size_t highAt,
-                               std::size_t lowAt, DigitPairVerdicts& verdicts) {
-  const std::size_t n = rule.digits.size();
-  if (n > part.size()) return;
-  std::uint16_t high = kAllDigits, low = kAllDigits;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t at = part.size() - n + i;
-    if (at == highAt) {
-      high = DigitBit(rule.digits[i]);
-    } else if (at == lowAt) {
-      low = DigitBit(rule.digits[i]);
-    } else if (part[at] != rule.digits[i]) {
-      return;
-    }
-  }
-  AddPairs(verdicts.rows_, high, low, Pair::Any);
 }
 
 void PatternRules::AddWithout(const Rule& rule, std::string_view part, std::size_t highAt,
                               std::size_t lowAt, DigitPairVerdicts& verdicts) {
   for (std::size_t at = 0; at < part.size(); ++at) {
     const char c = part[at];
-    if (at != highAt && at != lowAt && IsDigit(c) && (rule.digitMask & DigitBit(c))) return;
+    if (at != highAt && at != lowAt && IsDigit(c) && (rule.digits & DigitBit(c))) return;
   }
-  const std::uint16_t allowed = static_cast<std::uint16_t>(kAllDigits & ~rule.digitMask);
+  const std::uint16_t allowed = static_cast<std::uint16_t>(kAllDigits & ~rule.digits);
   AddPairs(verdicts.rows_, highAt < part.size() ? allowed : kAllDigits,
            lowAt < part.size() ? allowed : kAllDigits, Pair::Any);
 }
@@ -391,46 +401,6 @@ void PatternRules::AddRuns(const Rule& rule, std::string_view part, std::size_t 
       if (possible) AddPairs(verdicts.rows_, high, low, Pair::Any);
     }
   }
-}
-
-bool PatternRules::Matches(std::string_view part) const {
-  if (rules_.empty()) return true;
-  for (const Rule& rule : rules_) {
-    if (rule.kind == Kind::Positions ? MatchPositions(rule, part) : Matches(part, rule)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool PatternRules::Matches(std::string_view part, const Rule& rule) {
-  {
-    switch (rule.kind) {
-      case Kind::Positions:
-        return MatchPositions(rule, part);
-      case Kind::EndsWith:
-        return part.size() >= rule.digits.size() &&
-               part.substr(part.size() - rule.digits.size()) == rule.digits;
-      case Kind::Without:
-        return part.find_first_of(rule.digits) == std::string_view::npos;
-      case Kind::Run:
-      case Kind::Same: {
-        // Digits only count when they are characters of their own (bytes below 0x81 are).
-        int up = 1, down = 1, same = 1;
-        for (std::size_t i = 1; i < part.size(); ++i) {
-          char a = part[i - 1], b = part[i];
-          bool digits = IsDigit(a) && IsDigit(b);
-          up = digits && b == a + 1 ? up + 1 : 1;
-          down = digits && b == a - 1 ? down + 1 : 1;
-          same = digits && b == a ? same + 1 : 1;
-          if (rule.kind == Kind::Run && (up >= 3 || down >= 3)) return true;
-          if (rule.kind == Kind::Same && same >= 3) return true;
-        }
-        return false;
-      }
-    }
-  }
-  return false;
 }
 
 }  // namespace cheyu

@@ -10,11 +10,12 @@
 #include <unordered_set>
 
 #include "candidates/candidate_generation.h"
-#include "cli/line_check.h"
+#include "cli/number_file_option.h"
 #include "cli/query_command.h"
 #include "cli/release_command.h"
 #include "cli/session_command.h"
 #include "files/file_io.h"
+#include "lists/number_file_reader.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
 #include "text/encoding.h"
@@ -84,9 +85,11 @@ bool ReadSegments(std::string_view bytes, Encoding e, SegmentList& segments) {
 
 int Candidates(const std::string& region, const std::string& include, const std::string& exclude,
                const std::string& pattern, const std::string& file, Encoding e) {
-  Text patternError;
-  if (!PatternRules::Parse(Utf8ToGbk(pattern), &patternError)) {
-    std::cerr << "cheyu-cli: " << GbkToUtf8(patternError) << "\n";
+  // The arguments come from the terminal in UTF-8.
+  const FilterInputs inputs{Utf8ToGbk(include), Utf8ToGbk(exclude), Utf8ToGbk(region),
+                            Utf8ToGbk(pattern)};
+  if (Text error = UnreadableInput(inputs); !error.empty()) {
+    std::cerr << "cheyu-cli: " << GbkToUtf8(error) << "\n";
     return 2;
   }
   if (!region.empty() && region.find('-') == std::string::npos) {
@@ -101,9 +104,7 @@ int Candidates(const std::string& region, const std::string& include, const std:
   if (!ReadSegments(*input, e, segments)) return 1;
   QueryList queries;
   SilentFilterPort controls;
-  // The arguments come from the terminal in UTF-8.
-  FilterWorker({Utf8ToGbk(include), Utf8ToGbk(exclude), Utf8ToGbk(region), Utf8ToGbk(pattern)},
-               segments, queries, controls);
+  FilterWorker(inputs, segments, queries, controls);
   std::string out;
   queries.Visit([&](const QueryRowView& row) {
     out.append(std::to_string(row.id)).append("\t").append(Out(row.plate, e));
@@ -113,37 +114,54 @@ int Candidates(const std::string& region, const std::string& include, const std:
   return 0;
 }
 
-// Rewrites the file without repeated lines. The lines are compared whole (trimmed of spaces,
-// as an import reads them) and written back byte for byte, so the file keeps every line of the
-// user's but the repeats; a file that cannot be read back that way is refused.
-int Dedupe(const std::string& file, const std::string& output, Encoding e) {
+const char* EncodingName(NumberFileEncoding encoding) {
+  switch (encoding) {
+    case NumberFileEncoding::Gbk:
+      return "GBK";
+    case NumberFileEncoding::Utf8:
+      return "UTF-8";
+    case NumberFileEncoding::Utf16Le:
+      return "UTF-16 LE";
+    case NumberFileEncoding::Utf16Be:
+      return "UTF-16 BE";
+  }
+  return "";
+}
+
+// Rewrites the file without repeated lines. The file is read as an import reads it (encoding,
+// line ends, spaces trimmed), the lines are compared whole and written back byte for byte in
+// the file's own encoding, behind its own byte-order mark, each ended by CR LF; so the file
+// keeps every line of the user's but the repeats. A file that cannot be read back that way is
+// refused.
+int Dedupe(const std::string& file, const std::string& output, NumberFileChoice choice) {
   std::optional<Bytes> bytes = ReadWholeFile(std::filesystem::path(file));
   if (!bytes) {
     std::cerr << "cheyu-cli: cannot read " << file << "\n";
     return 1;
   }
-  const FileEncoding encoding = e == Encoding::Utf8 ? FileEncoding::Utf8 : FileEncoding::Gbk;
-  if (std::optional<std::size_t> bad = FirstUnreadableLine(*bytes, encoding)) {
-    std::cerr << "cheyu-cli: " << file << ": line " << *bad
-              << " holds a NUL byte or bytes that are "
-              << "not " << (encoding == FileEncoding::Utf8 ? "UTF-8" : "GBK")
-              << " text; nothing written\n";
+  const NumberFileLayout layout = NumberFileLayoutOf(*bytes, choice);
+  const char* refusal = " holds a NUL byte or bytes that are not ";
+  if (layout.nulLine) {
+    std::cerr << "cheyu-cli: " << file << ": line " << *layout.nulLine << refusal
+              << EncodingName(layout.encoding) << " text; nothing written\n";
     return 1;
   }
-  // Lines end in CR LF; a piece after the last CR LF counts when it is not empty.
-  std::vector<std::string_view> lines;
-  std::string_view rest = *bytes;
-  for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos;) {
-    lines.push_back(TrimLine(rest.substr(0, end), encoding));
-    rest.remove_prefix(end + 2);
+  std::vector<std::string_view> lines = NumberFileLines(*bytes, layout);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!IsWholeText(lines[i], layout.encoding)) {
+      std::cerr << "cheyu-cli: " << file << ": line " << i + 1 << refusal
+                << EncodingName(layout.encoding) << " text; nothing written\n";
+      return 1;
+    }
+    lines[i] = TrimNumberLine(lines[i], layout.encoding);
   }
-  if (!rest.empty()) lines.push_back(TrimLine(rest, encoding));
+  const std::string_view lineEnd = NumberFileLineEnd(layout.encoding);
   std::unordered_set<std::string_view> seen;
-  std::string out;
+  std::string out(std::string_view(*bytes).substr(0, layout.markSize));
   std::size_t kept = 0;
   for (std::string_view line : lines) {
     if (!seen.insert(line).second) continue;
-    out.append(line).append("\r\n");
+    out.append(line).append(lineEnd);
     ++kept;
   }
   std::filesystem::path target(output.empty() ? file : output);
@@ -181,13 +199,12 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
       ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case));
   candidates->add_option("FILE", segmentFile, "segment rows; standard input when left out");
 
-  Encoding dedupeEncoding = Encoding::Gbk;
+  cheyu::NumberFileChoice dedupeEncoding = cheyu::NumberFileChoice::Auto;
   std::string numberFile, output;
   CLI::App* dedupe = app.add_subcommand("dedupe", "remove duplicate numbers from a number file");
   dedupe->add_option("FILE", numberFile, "number file, one plate a line")->required();
   dedupe->add_option("-o,--output", output, "write here instead of replacing FILE");
-  dedupe->add_option("--encoding", dedupeEncoding, "file encoding: gbk or utf8")
-      ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case));
+  cheyu::AddNumberFileEncoding(*dedupe, dedupeEncoding);
 
   CLI::App* query = nullptr;
   std::function<int()> runQuery = cheyu::AddQueryCommand(app, &query);

@@ -11,8 +11,9 @@
 
 #include "app/clicks/query_run_context.h"
 #include "app/settings/settings.h"
+#include "cli/number_file_option.h"
 #include "files/file_io.h"
-#include "lists/number_file.h"
+#include "lists/number_file_reader.h"
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
 #include "query/query_run.h"
@@ -59,7 +60,7 @@ constexpr int kExitNoAnswer = 3;
 
 struct QueryOptions {
   std::string file;
-  std::string encoding = "gbk";
+  NumberFileChoice encoding = NumberFileChoice::Auto;
   int line = 1;
 };
 
@@ -69,10 +70,23 @@ int RunQuery(const QueryOptions& options) {
     std::cerr << "cheyu-cli: cannot read " << options.file << "\n";
     return 1;
   }
-  const bool utf8 = options.encoding == "utf8";
+  const NumberFileReading reading = ReadNumberText(*bytes, options.encoding);
+  // What the reading had to do, said as the window's import says it in its log.
+  if (reading.layout.nulLine) {
+    std::cerr << "cheyu-cli: " << options.file << ": line " << *reading.layout.nulLine
+              << " holds a NUL byte: read up to it, " << reading.layout.unreadBytes
+              << " bytes left unread\n";
+  }
+  if (reading.gbkLinesAfterMark > 0) {
+    std::cerr << "cheyu-cli: " << options.file << ": " << reading.gbkLinesAfterMark
+              << " lines after the UTF-8 mark are not UTF-8, read as GBK\n";
+  }
+  if (reading.changedLines > 0) {
+    std::cerr << "cheyu-cli: " << options.file << ": " << reading.changedLines
+              << " lines hold bytes that cannot be read or characters GBK lacks, sent as \"?\"\n";
+  }
   QueryList list;
-  list.Append(ParseNumberLines(utf8 ? Utf8ToGbk(*bytes) : *bytes), "由外部导入"_gbk,
-              RowNumbering::ZeroBased);
+  list.Append(reading.plates, "由外部导入"_gbk, RowNumbering::ZeroBased);
 
   const Settings settings = ReadSettings();
   // Without both services no row could get an answer: say so instead of failing every row.
@@ -145,9 +159,7 @@ std::function<int()> AddQueryCommand(CLI::App& app, CLI::App** subcommand) {
       "exit status 2 when the services are not configured, 3 when no plate got a definite "
       "answer");
   query->add_option("FILE", options->file, "number file, one plate a line")->required();
-  query->add_option("--encoding", options->encoding, "file encoding: gbk or utf8")
-      ->check(CLI::IsMember({"gbk", "utf8"}, CLI::ignore_case))
-      ->capture_default_str();
+  AddNumberFileEncoding(*query, options->encoding);
   query->add_option("--line", options->line, "query line to use (1 = the first)")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();

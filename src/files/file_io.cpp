@@ -29,11 +29,12 @@ namespace fs = std::filesystem;
 // Temporary files of a write are named ".~<target tag>.<process id>.<random>.tmp": short,
 // so that a target name of the longest length still leaves room, and each names the target
 // (by a hash of its name) and the writer, so that the leftovers of a writer that was killed
-// can be found and removed at the next write of the same target.
+// can be told from the files of a live one and removed at the next write in that folder.
 constexpr std::string_view kTemporaryStart = ".~";
 constexpr std::string_view kTemporaryEnd = ".tmp";
 // A leftover whose writer cannot be told apart from a live one goes once it is this old.
 constexpr auto kStaleAge = std::chrono::minutes(10);
+constexpr std::size_t kTagDigits = 16, kRandomDigits = 8;
 
 std::string Hex(std::uint64_t value, int digits) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -48,7 +49,7 @@ std::string TargetTag(const fs::path& path) {
   for (char c : PathToUtf8(path.filename())) {
     hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   }
-  return std::string(kTemporaryStart) + Hex(hash, 16) + ".";
+  return std::string(kTemporaryStart) + Hex(hash, kTagDigits) + ".";
 }
 
 long ProcessId() {
@@ -56,6 +57,17 @@ long ProcessId() {
   return static_cast<long>(_getpid());
 #else
   return static_cast<long>(getpid());
+#endif
+}
+
+// True when one of this process's own threads may be writing the file right now (POSIX: the
+// file of an open handle can be removed there, so age is no proof that it was left behind).
+bool WriterIsThisProcess(long pid) {
+#ifdef _WIN32
+  (void)pid;
+  return false;  // an open file cannot be removed there
+#else
+  return pid == ProcessId();
 #endif
 }
 
@@ -69,25 +81,50 @@ bool WriterGone(long pid) {
 #endif
 }
 
-// Removes what earlier writes of `path` by this program left behind: writers that ended
-// before they could rename their temporary file.
+// Takes `digits` lower-case hexadecimal digits from the front of `rest`.
+bool TakeHex(std::string_view& rest, std::size_t digits) {
+  if (rest.size() < digits) return false;
+  for (char c : rest.substr(0, digits)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  rest.remove_prefix(digits);
+  return true;
+}
+
+// The writer's process id when `name` is exactly a temporary name of this program.
+std::optional<long> TemporaryWriter(std::string_view name) {
+  if (!name.starts_with(kTemporaryStart) || !name.ends_with(kTemporaryEnd)) return std::nullopt;
+  std::string_view rest = name.substr(kTemporaryStart.size());
+  rest.remove_suffix(kTemporaryEnd.size());
+  if (!TakeHex(rest, kTagDigits) || !rest.starts_with('.')) return std::nullopt;
+  rest.remove_prefix(1);
+  long pid = 0;
+  auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+  if (error != std::errc() || end == rest.data() || end == rest.data() + rest.size() ||
+      *end != '.') {
+    return std::nullopt;
+  }
+  rest.remove_prefix(static_cast<std::size_t>(end - rest.data()) + 1);
+  if (!TakeHex(rest, kRandomDigits) || !rest.empty()) return std::nullopt;
+  return pid;
+}
+
+// Removes what earlier writes in `path`'s folder by this program left behind, whatever file
+// they wrote: temporary files whose writer ended before it could rename them, or that nobody
+// has written for kStaleAge (never one of this process's own). Only plain files named exactly
+// as this program names them go.
 void RemoveStaleTemporaries(const fs::path& path) {
-  const std::string tag = TargetTag(path);
   fs::path folder = path.parent_path();
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::string name = PathToUtf8(it->path().filename());
-    if (!name.starts_with(tag) || !name.ends_with(kTemporaryEnd)) continue;
-    std::string_view rest = std::string_view(name).substr(tag.size());
-    long pid = 0;
-    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    if (error != std::errc() || end == rest.data() || *end != '.') continue;
+    std::optional<long> pid = TemporaryWriter(PathToUtf8(it->path().filename()));
+    if (!pid || WriterIsThisProcess(*pid)) continue;
     std::error_code statError;
     if (!it->is_regular_file(statError) || statError) continue;
     auto written = fs::last_write_time(it->path(), statError);
     bool old = !statError && fs::file_time_type::clock::now() - written > kStaleAge;
-    if (WriterGone(pid) || old) {
+    if (WriterGone(*pid) || old) {
       std::error_code ignored;
       fs::remove(it->path(), ignored);
     }

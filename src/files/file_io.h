@@ -18,14 +18,14 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Creates a new, empty file beside `path` under a temporary name of this program, exclusively
 // and never through a link, so that nothing another user has prepared there gets written;
-// `created` receives its path. Leftovers of earlier writers of `path` that have ended are
-// removed first. Null when no file could be created.
+// `created` receives its path. Leftovers that earlier writers in that folder left behind (their
+// writer has ended, or nobody has written them for 10 minutes) are removed first, whatever file
+// they were for. Null when no file could be created.
 std::FILE* CreateTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& created);
 
 // Writes `bytes` to a temporary file in the same folder, flushes it and renames it over `path`,
 // so the file holds either its old or its new content. False (and no file left behind) when any
-// step fails. Temporary files that earlier writes of the same target left behind (their writer
-// ended before the rename) are removed first.
+// step fails. Leftovers of earlier writes in the folder go first, as CreateTemporaryBeside says.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace cheyu

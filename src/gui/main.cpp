@@ -14,6 +14,7 @@
 #include "gui/probe/test_probe.h"
 #include "gui/window/main_window.h"
 #include "gui/window/session_inputs.h"
+#include "gui/window/session_notices.h"
 #include "platform/instance_marker.h"
 #include "platform/paths.h"
 
@@ -60,5 +61,6 @@ int main(int argc, char** argv) {
   InstallHarvestProbe(state);
   InstallBrowserProbe(browser);
   window.show();
+  ShowSessionNotices(window, state.session());
   return QApplication::exec();
 }

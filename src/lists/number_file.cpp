@@ -4,37 +4,20 @@
 #include <system_error>
 
 #include "text/encoding.h"
-#include "text/gbk_text.h"
 
 namespace cheyu {
+
 std::vector<Text> ParseNumberLines(std::string_view bytes) {
-  if (auto nul = bytes.find('\0'); nul != std::string_view::npos) bytes = bytes.substr(0, nul);
-  std::vector<Text> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find('\n', start)) != std::string_view::npos;
-       start = end + 1) {
-    std::string_view line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(TrimSpaces(line));
-  }
-  if (start < bytes.size()) lines.emplace_back(TrimSpaces(bytes.substr(start)));
-  return lines;
+  return ReadNumberText(bytes, NumberFileChoice::Gbk).plates;
 }
 
-std::vector<Text> ParseNumberBytes(std::string_view bytes) {
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
-    return ParseNumberLines(Utf8ToGbk(bytes.substr(kUtf8Mark.size())));
-  }
-  return ParseNumberLines(bytes);
-}
-
-bool ImportNumberFile(const std::filesystem::path& path, QueryList& list) {
+std::optional<NumberFileReading> ImportNumberFile(const std::filesystem::path& path,
+                                                  QueryList& list) {
   std::optional<Bytes> bytes = ReadWholeFile(path);
-  if (!bytes) return false;
-  std::vector<Text> plates = ParseNumberBytes(*bytes);
-  list.Append(plates, "由外部导入"_gbk, RowNumbering::ZeroBased);
-  return true;
+  if (!bytes) return std::nullopt;
+  NumberFileReading reading = ReadNumberText(*bytes);
+  list.Append(reading.plates, "由外部导入"_gbk, RowNumbering::ZeroBased);
+  return reading;
 }
 
 Text BuildExportText(const QueryList& list, ExportSelection selection) {

@@ -1,31 +1,30 @@
 #pragma once
-// Number files: GBK text (or UTF-8 behind a byte-order mark, on import), one plate a line, every
-// line ended by CR LF (a lone LF is read as a line end too). Import appends rows to the
-// query list; the exports write a selection of its plates.
+// Number files: GBK text, one plate a line, every line ended by CR LF. Import reads what other
+// editors save too (number_file_reader.h); the exports write a selection of the query list's
+// plates as GBK with CR LF.
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "files/file_io.h"
+#include "lists/number_file_reader.h"
 #include "lists/query_list.h"
 #include "text/message_port.h"
 #include "text/text.h"
 
 namespace cheyu {
 
-// The plates of a number file's bytes: the text up to the first NUL cut at every line end, CR LF
-// or a lone LF (a piece after the last line end counts only when it is not empty), each trimmed
-// of ASCII and full-width spaces.
+// The plates of GBK bytes: the text up to the first NUL cut at every line end, CR LF or a lone
+// LF (a piece after the last line end counts only when it is not empty), each trimmed of ASCII
+// and full-width spaces.
 std::vector<Text> ParseNumberLines(std::string_view bytes);
 
-// The same for a file as it lies on disk: one that starts with a UTF-8 byte-order mark is UTF-8
-// and turned into GBK; every other file is GBK.
-std::vector<Text> ParseNumberBytes(std::string_view bytes);
-
-// 导入号码[一行一个]: appends one row per line ("Id" the row's 0-based index, column 2
-// "由外部导入"). False, and nothing appended, when the file cannot be read.
-bool ImportNumberFile(const std::filesystem::path& path, QueryList& list);
+// 导入号码[一行一个]: appends one row per line of the file, read by ReadNumberText ("Id" the
+// row's 0-based index, column 2 "由外部导入"), and returns what the reading found. Nothing, and
+// nothing appended, when the file cannot be read.
+std::optional<NumberFileReading> ImportNumberFile(const std::filesystem::path& path,
+                                                  QueryList& list);
 
 enum class ExportSelection {
   Failed,     // 导出失败号码: status neither Available nor Occupied

@@ -190,7 +190,14 @@ std::uint32_t QueryList::AnsweredAt(std::size_t row) const {
 }
 
 std::vector<QueryRowRecord> QueryList::Records(std::size_t first, std::size_t count) const {
+  std::uint64_t layout;
+  return Records(first, count, layout);
+}
+
+std::vector<QueryRowRecord> QueryList::Records(std::size_t first, std::size_t count,
+                                               std::uint64_t& layout) const {
   std::shared_lock lock(mutex_);
+  layout = layout_.load(std::memory_order_relaxed);
   std::vector<QueryRowRecord> records;
   if (first >= rows_.size()) return records;
   const std::size_t end = first + std::min(count, rows_.size() - first);
@@ -228,6 +235,7 @@ void QueryList::Restore(std::span<const QueryRowRecord> records) {
     rows_ = std::move(rows);
     noteTexts_ = std::move(texts);
     anyColour_ = anyColour;
+    layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
 }
@@ -297,6 +305,7 @@ void QueryList::DeleteTicked() {
       ++kept;
     }
     rows_.resize(kept);
+    layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
 }
@@ -307,6 +316,7 @@ void QueryList::DeleteAll() {
     Rows().swap(rows_);
     noteTexts_.Clear();
     anyColour_ = false;
+    layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
 }
@@ -361,6 +371,7 @@ void QueryList::RemoveDuplicates() {
     rows_ = std::move(rebuilt);
     noteTexts_ = std::move(texts);
     anyColour_ = anyColour;
+    layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
 }

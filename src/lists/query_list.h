@@ -3,6 +3,7 @@
 // the filter, the import and the query workers append and update rows while the UI paints and
 // runs the list commands. The plate cell colours live in the rows, so they follow their rows when
 // rows are deleted.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -93,6 +94,12 @@ class QueryList {
 
   // Copies of rows [first, first + count) clipped to the list, for the session store.
   std::vector<QueryRowRecord> Records(std::size_t first, std::size_t count) const;
+  // Counts the commands that move or replace rows (not appends, not changes of a row), so that
+  // a reader copying the list piece by piece can tell that every piece is of the same list.
+  std::uint64_t Layout() const { return layout_.load(std::memory_order_acquire); }
+  // Records as above; `layout` gets the Layout() the copied rows belong to.
+  std::vector<QueryRowRecord> Records(std::size_t first, std::size_t count,
+                                      std::uint64_t& layout) const;
   // Replaces every row by `records` as they stand (the session restored at start).
   void Restore(std::span<const QueryRowRecord> records);
 
@@ -153,6 +160,7 @@ class QueryList {
   Rows rows_;
   TextTable noteTexts_;
   bool anyColour_ = false;
+  std::atomic<std::uint64_t> layout_{0};  // changed only under the exclusive lock
   ListNotifier notifier_;
 };
 

@@ -14,16 +14,12 @@ std::uint64_t BigEndian(const unsigned char* p) {
   return v;
 }
 
-PlateKey MakeKey(std::string_view plate, std::uint32_t row) {
-  unsigned char bytes[16] = {};
-  std::memcpy(bytes, plate.data(), std::min<std::size_t>(plate.size(), 16));
-  return {BigEndian(bytes), BigEndian(bytes + 8), row};
-}
+constexpr std::size_t kKeyBytes = 16;
 
-bool KeyLess(const PlateKey& a, const PlateKey& b) {
-  if (a.high != b.high) return a.high < b.high;
-  if (a.low != b.low) return a.low < b.low;
-  return a.row < b.row;
+PlateKey MakeKey(std::string_view plate, std::uint32_t row) {
+  unsigned char bytes[kKeyBytes] = {};
+  std::memcpy(bytes, plate.data(), std::min(plate.size(), kKeyBytes));
+  return {BigEndian(bytes), BigEndian(bytes + 8), static_cast<std::uint32_t>(plate.size()), row};
 }
 
 // Stable counting sort of `order` by small keys.
@@ -55,27 +51,36 @@ QueryView::Snapshot QueryView::Take(const QueryList& list, ViewOrder order) cons
   return s;
 }
 
+// Equal keys mean equal first 16 bytes with zeros past the shorter plate's end: a plate of at
+// most 16 bytes is then a prefix of the other. Equal plates keep list order.
+bool QueryView::PlateLess(const PlateKey& a, const PlateKey& b) const {
+  if (a.high != b.high) return a.high < b.high;
+  if (a.low != b.low) return a.low < b.low;
+  if (a.length > kKeyBytes && b.length > kKeyBytes) {
+    if (int c = longPlates_.at(a.row).compare(longPlates_.at(b.row)); c != 0) return c < 0;
+  } else if (a.length != b.length) {
+    return a.length < b.length;
+  }
+  return a.row < b.row;
+}
+
 void QueryView::SortPlates(const QueryList& list, bool rowsKept) {
-  if (!rowsKept) plateKeys_.clear();
+  if (!rowsKept) {
+    plateKeys_.clear();
+    longPlates_.clear();
+  }
   std::vector<PlateKey> added;
-  bool longPlates = false;
   std::uint32_t known = static_cast<std::uint32_t>(plateKeys_.size()), index = 0;
   list.Visit([&](const QueryRowView& row) {
     if (index >= known) {
       added.push_back(MakeKey(row.plate, index));
-      longPlates = longPlates || row.plate.size() > 16;
+      if (row.plate.size() > kKeyBytes) longPlates_.insert_or_assign(index, Text(row.plate));
     }
     ++index;
   });
   if (added.empty()) return;
-  std::sort(added.begin(), added.end(), KeyLess);
-  if (longPlates) {
-    // Plates longer than the key: order rows with equal keys by their whole plate.
-    std::stable_sort(added.begin(), added.end(), [&](const PlateKey& a, const PlateKey& b) {
-      if (a.high != b.high || a.low != b.low) return KeyLess(a, b);
-      return list.Plate(a.row) < list.Plate(b.row);
-    });
-  }
+  auto less = [this](const PlateKey& a, const PlateKey& b) { return PlateLess(a, b); };
+  std::sort(added.begin(), added.end(), less);
   if (plateKeys_.empty()) {
     plateKeys_ = std::move(added);
     return;
@@ -84,7 +89,7 @@ void QueryView::SortPlates(const QueryList& list, bool rowsKept) {
   std::vector<PlateKey> merged;
   merged.reserve(plateKeys_.size() + added.size());
   std::merge(plateKeys_.begin(), plateKeys_.end(), added.begin(), added.end(),
-             std::back_inserter(merged), KeyLess);
+             std::back_inserter(merged), less);
   plateKeys_ = std::move(merged);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "lists/query_list.h"
@@ -24,10 +25,13 @@ struct ViewChoice {
   friend bool operator==(const ViewChoice&, const ViewChoice&) = default;
 };
 
-// The first 16 bytes of a plate as two big-endian numbers: ordering them orders the plates
-// bytewise (the plates of this system are far shorter).
+// The first 16 bytes of a plate as two big-endian numbers (zero-padded) and its length: when
+// the numbers differ they order the plates bytewise; when they are equal the shorter plate comes
+// first, unless both are longer than 16 bytes (the plates of this system are far shorter), which
+// are then told apart by their whole text.
 struct PlateKey {
   std::uint64_t high, low;
+  std::uint32_t length;
   std::uint32_t row;
 };
 
@@ -57,10 +61,12 @@ class QueryView {
   };
   Snapshot Take(const QueryList& list, ViewOrder order) const;
   void SortPlates(const QueryList& list, bool rowsKept);
+  bool PlateLess(const PlateKey& a, const PlateKey& b) const;
 
   std::vector<std::uint32_t> rows_;     // view row to real row
   std::vector<std::int32_t> viewRows_;  // real row to view row, -1 when hidden
   std::vector<PlateKey> plateKeys_;     // every real row by plate, kept between builds
+  std::unordered_map<std::uint32_t, Text> longPlates_;  // rows whose plates the key cannot hold
 };
 
 }  // namespace cheyu

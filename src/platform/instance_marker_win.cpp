@@ -12,12 +12,14 @@ InstanceMarker::~InstanceMarker() {
 
 InstanceMarker::State InstanceMarker::Acquire(const std::string& name) {
   Release();
-  std::wstring wide = Wide(name);
-  if (HANDLE existing = OpenEventW(EVENT_ALL_ACCESS, FALSE, wide.c_str())) {
+  // Without a name the event would be a new one of this copy's own, and every copy would run.
+  const std::optional<std::wstring> wide = Wide(name);
+  if (!wide || wide->empty()) return State::Unavailable;
+  if (HANDLE existing = OpenEventW(EVENT_ALL_ACCESS, FALSE, wide->c_str())) {
     CloseHandle(existing);
     return State::HeldByOther;
   }
-  handle_ = CreateEventW(nullptr, FALSE, FALSE, wide.c_str());
+  handle_ = CreateEventW(nullptr, FALSE, FALSE, wide->c_str());
   return handle_ ? State::Acquired : State::Unavailable;
 }
 

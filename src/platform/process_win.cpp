@@ -28,20 +28,24 @@ long Create(const std::wstring& application, std::wstring commandLine, DWORD fla
 }  // namespace
 
 long StartProgram(const std::string& path, int readyWaitMs) {
-  std::wstring exe = Wide(path);
-  return Create(exe, L"\"" + exe + L"\"", 0, SW_SHOWNORMAL, readyWaitMs);
+  const std::optional<std::wstring> exe = Wide(path);
+  if (!exe || exe->empty()) return -1;
+  return Create(*exe, L"\"" + *exe + L"\"", 0, SW_SHOWNORMAL, readyWaitMs);
 }
 
 long StartDetachedCleanup(const std::string& oldPath) {
   // A path cannot hold a double quote on Windows, so quoting it keeps it one argument.
   // 192.0.2.1 (a documentation address) never answers, so ping waits its full 3000 ms.
-  std::wstring command = L"cmd /c ping 192.0.2.1 -n 1 -w 3000 & del \"" + Wide(oldPath) + L"\"";
+  const std::optional<std::wstring> old = Wide(oldPath);
+  if (!old || old->empty()) return -1;
+  std::wstring command = L"cmd /c ping 192.0.2.1 -n 1 -w 3000 & del \"" + *old + L"\"";
   return Create(L"", command, CREATE_NO_WINDOW, SW_HIDE, 0);
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
   // MoveFileExW without MOVEFILE_REPLACE_EXISTING fails when the target exists.
-  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) != 0;
+  const std::optional<std::wstring> source = Wide(from), target = Wide(to);
+  return source && target && MoveFileExW(source->c_str(), target->c_str(), 0) != 0;
 }
 
 }  // namespace cheyu

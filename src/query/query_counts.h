@@ -11,7 +11,8 @@ struct QueryRunCounts {
   int available = 0;  // "ok"
   int occupied = 0;   // "已占用"
   int overdue = 0;    // found in the OverdueSet, not asked
-  int failed = 0;     // no definite answer: "Token错误", "Err.失败" or a message of the service
+  int failed = 0;  // no definite answer: "Token错误", "Err.失败", a message of the service or
+                   // an empty plate ("号牌为空，未查询")
   int unqueried = 0;  // rows never started (the run was stopped)
   bool stoppedEarly = false;
 };

@@ -125,6 +125,19 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
   QueryState& state = context.state;
   Completion completion(context, run, slot, next);
 
+  // An empty plate (an empty line of an imported file) is never sent: there is nothing to ask,
+  // and the service's answer to it would be read as one about a plate.
+  if (context.list.Plate(row).empty()) {
+    std::unique_lock lock(state.mutex);
+    ++run.failed;
+    if (state.IsCurrent(run)) {
+      StampAnswer(context, row);
+      context.list.SetNote(row, "号牌为空，未查询"_gbk);
+    }
+    completion.Complete(lock);
+    return completion.NextRow();
+  }
+
   ServiceOutcome tokenOutcome;
   Text token = context.credentials->FetchToken(&tokenOutcome);
   if (token.size() != kTokenLength) {

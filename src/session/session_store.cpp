@@ -1,27 +1,74 @@
 #include "session/session_store.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
+#include "files/file_io.h"
 #include "session/session_database.h"
 #include "text/encoding.h"
 
 namespace cheyu {
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 // Rows copied from the list per hold of its lock, so that no writer of the list waits long.
 constexpr std::size_t kRowsPerCopy = 65536;
+// Changed ranges this close together are copied from the list in one piece.
+constexpr std::size_t kMergeGap = 256;
+// After a failed write the next try waits longer each time, up to the last of these.
+constexpr std::array<std::chrono::seconds, 6> kRetryDelays{
+    std::chrono::seconds(1),  std::chrono::seconds(2),  std::chrono::seconds(5),
+    std::chrono::seconds(10), std::chrono::seconds(30), std::chrono::seconds(60)};
+
+Text FileText(const std::string& utf8) { return Utf8ToGbk(utf8); }
+
+Text ReadOnlyWhy(SessionReadOnlyCause cause) {
+  switch (cause) {
+    case SessionReadOnlyCause::FolderReadOnly:
+      return "数据文件夹不能写入"_gbk;
+    case SessionReadOnlyCause::Busy:
+      return "文件正被另一个程序占用"_gbk;
+    case SessionReadOnlyCause::CannotWrite:
+    case SessionReadOnlyCause::None:
+      break;
+  }
+  return "磁盘已满或文件不能写入"_gbk;
+}
 
 }  // namespace
 
-SessionStore::SessionStore(const std::string& directory, LogFn log) : log_(std::move(log)) {
-  SessionDatabase::Opened opened = SessionDatabase::Open(directory + "/" + kSessionFileName);
+SessionStore::SessionStore(const std::string& directory, LogFn log)
+    : file_(directory + "/" + kSessionFileName), log_(std::move(log)) {
+  SessionDatabase::Opened opened = SessionDatabase::Open(file_);
   database_ = std::move(opened.database);
   restored_ = std::move(opened.contents);
-  if (log_ && !opened.movedAside.empty()) {
-    log_("上次的数据无法读取，原文件已改名为 "_gbk + Utf8ToGbk(opened.movedAside) +
-         "，本次从空白开始"_gbk);
+  rewriteAtWatch_ = opened.rewriteLists;
+  const Text file = FileText(file_);
+  if (!opened.movedAside.empty()) {
+    const Text moved = FileText(opened.movedAside);
+    if (opened.salvagedRows > 0) {
+      openNotice_ = "上次的会话文件已损坏，已读回其中"_gbk + std::to_string(opened.salvagedRows) +
+                    "行（"_gbk + std::to_string(restored_.segments.size()) + "个号段，"_gbk +
+                    std::to_string(restored_.queries.size()) + "个号牌）；原文件已改名为 "_gbk +
+                    moved + "，在 "_gbk + FileText(directory) + " 中"_gbk;
+    } else {
+      openNotice_ = "上次的数据无法读取，原文件已改名为 "_gbk + moved + "，本次从空白开始"_gbk;
+    }
   }
-  if (log_ && !database_) log_("会话数据库无法打开，本次的数据不会保存"_gbk);
+  if (opened.readOnly != SessionReadOnlyCause::None) {
+    const Text why = ReadOnlyWhy(opened.readOnly);
+    const bool read = !restored_.segments.empty() || !restored_.queries.empty() ||
+                      restored_.overdue || restored_.inputs;
+    openNotice_ =
+        read ? "会话文件只能读取（"_gbk + why + "）："_gbk + file +
+                   "。已恢复上次的数据，但本次的改动不会保存"_gbk
+             : "会话数据库无法打开（"_gbk + why + "）："_gbk + file + "。本次的数据不会保存"_gbk;
+  } else if (!database_) {
+    openNotice_ = "会话数据库无法打开，本次的数据不会保存："_gbk + file;
+  }
+  if (log_ && openNotice_) log_(*openNotice_);
   if (database_) writer_ = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
 }
 
@@ -30,9 +77,15 @@ SessionStore::~SessionStore() {
   if (segments_) segments_->RemoveObserver(&segmentWatcher_);
   if (queries_) queries_->RemoveObserver(&queryWatcher_);
   if (writer_.joinable()) {
+    database_->EndStatementsAt(SteadyClock::now() + kSessionCloseLimit);
     writer_.request_stop();
     writer_.join();
   }
+}
+
+void SessionStore::SetNotice(NoticeFn notice) {
+  std::lock_guard lock(mutex_);
+  notice_ = std::move(notice);
 }
 
 void SessionStore::Watch(SegmentList& segments, QueryList& queries) {
@@ -44,91 +97,155 @@ void SessionStore::Watch(SegmentList& segments, QueryList& queries) {
   }
   segments.AddObserver(&segmentWatcher_);
   queries.AddObserver(&queryWatcher_);
+  Change([&](Pending& p) {
+    layoutSeen_ = std::max(layoutSeen_, queries.Layout());
+    if (rewriteAtWatch_) {
+      p.segments = true;
+      p.rewriteQueries = true;
+      p.queryRanges.clear();
+    }
+  });
 }
 
 void SessionStore::Watcher::ListChanged(const ListChange& change) { store_.Mark(queries_, change); }
 
-void SessionStore::Mark(bool queries, const ListChange& change) {
-  std::lock_guard lock(mutex_);
-  if (!queries) {
-    pending_.segments = true;
-  } else if (change.kind == ListChange::Kind::Removed || change.kind == ListChange::Kind::Reset) {
-    pending_.rewriteQueries = true;
-    pending_.queryRanges.clear();
-  } else if (!pending_.rewriteQueries && change.count) {
-    const std::size_t first = change.first, end = change.first + change.count;
-    auto& ranges = pending_.queryRanges;
-    // Answers come in row order and rows are appended at the end: most changes touch the last
-    // range.
-    if (!ranges.empty() && first <= ranges.back().second && end >= ranges.back().first) {
-      ranges.back().first = std::min(ranges.back().first, first);
-      ranges.back().second = std::max(ranges.back().second, end);
-    } else {
-      ranges.emplace_back(first, end);
-    }
+template <class F>
+void SessionStore::Change(F&& change) {
+  bool wake;
+  {
+    std::lock_guard lock(mutex_);
+    wake = pending_.Empty();
+    change(pending_);
+    ++marked_;
+    wake = wake && !pending_.Empty();
   }
-  ++marked_;
-  changed_.notify_all();
+  // The writer sleeps until there is work; while work waits for its turn nobody wakes it.
+  if (wake) wake_.notify_one();
+}
+
+void SessionStore::Mark(bool queries, const ListChange& change) {
+  Change([&](Pending& p) {
+    if (!queries) {
+      p.segments = true;
+    } else if (change.kind == ListChange::Kind::Removed || change.kind == ListChange::Kind::Reset) {
+      // Lock-free: the count of the list's rearrangements, at least up to this one.
+      layoutSeen_ = std::max(layoutSeen_, queries_->Layout());
+      p.rewriteQueries = true;
+      p.queryRanges.clear();
+    } else if (!p.rewriteQueries && change.count) {
+      const std::size_t first = change.first, end = change.first + change.count;
+      auto& ranges = p.queryRanges;
+      // Answers come in row order and rows are appended at the end: most changes touch the
+      // last range.
+      if (!ranges.empty() && first <= ranges.back().second && end >= ranges.back().first) {
+        ranges.back().first = std::min(ranges.back().first, first);
+        ranges.back().second = std::max(ranges.back().second, end);
+      } else {
+        ranges.emplace_back(first, end);
+      }
+    }
+  });
 }
 
 void SessionStore::SaveInputs(const SessionInputs& inputs) {
   if (!database_) return;
-  std::lock_guard lock(mutex_);
-  pending_.inputs = inputs;
-  ++marked_;
-  changed_.notify_all();
+  Change([&](Pending& p) { p.inputs = inputs; });
 }
 
 void SessionStore::SaveOverdue(OverdueRecord record) {
   if (!database_) return;
-  std::lock_guard lock(mutex_);
-  pending_.overdue = std::move(record);
-  ++marked_;
-  changed_.notify_all();
+  Change([&](Pending& p) { p.overdue = std::move(record); });
 }
 
 void SessionStore::SaveResumeRow(std::optional<std::size_t> row) {
   if (!database_) return;
-  std::lock_guard lock(mutex_);
-  pending_.resumeRow = row;
-  ++marked_;
-  changed_.notify_all();
+  Change([&](Pending& p) { p.resumeRow = row; });
 }
 
-void SessionStore::Flush() {
-  if (!database_) return;
+bool SessionStore::Flush() {
+  if (!database_) return false;
   std::unique_lock lock(mutex_);
   const std::uint64_t target = marked_;
+  const std::uint64_t tried = attempts_;
   ++flushWaiters_;
-  changed_.notify_all();
-  changed_.wait(lock, [&] { return written_ >= target; });
+  wake_.notify_one();
+  done_.wait(lock, [&] { return written_ >= target || (attempts_ > tried && lastFailed_); });
   --flushWaiters_;
+  return written_ >= target;
 }
 
 void SessionStore::Run(std::stop_token stop) {
-  auto lastWrite = std::chrono::steady_clock::now() - kSessionWriteInterval;
+  auto nextWrite = SteadyClock::now();
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, stop, [&] { return !pending_.Empty(); });
-    if (pending_.Empty()) {
-      if (stop.stop_requested()) return;
-      continue;
-    }
-    // Changes that come within the interval go into the same transaction.
-    changed_.wait_until(lock, stop, lastWrite + kSessionWriteInterval,
-                        [&] { return flushWaiters_ > 0; });
-    Pending pending = std::exchange(pending_, {});
-    const std::uint64_t upTo = marked_;
-    lock.unlock();
-    Write(std::move(pending));
-    lastWrite = std::chrono::steady_clock::now();
-    lock.lock();
-    written_ = upTo;
-    changed_.notify_all();
+    wake_.wait(lock, stop, [&] { return !pending_.Empty(); });
+    if (stop.stop_requested()) break;
+    // Changes that come before the next write's time go into the same transaction; a Flush
+    // does not wait.
+    wake_.wait_until(lock, stop, nextWrite, [&] { return flushWaiters_ > 0; });
+    if (stop.stop_requested()) break;
+    const bool ok = WritePending(lock, false);
+    const auto now = SteadyClock::now();
+    nextWrite =
+        ok ? now + kSessionWriteInterval
+           : now + kRetryDelays[std::min<std::size_t>(failures_ - 1, kRetryDelays.size() - 1)];
   }
+  // The close: one last try, cut short at kSessionCloseLimit by the database.
+  if (!pending_.Empty() && !WritePending(lock, true) && log_) {
+    log_("会话数据写入失败，最近的改动没有保存："_gbk + FileText(file_));
+  }
+  if (failures_ > 0) database_->KeepLogOnClose();
 }
 
-void SessionStore::Write(Pending pending) {
+bool SessionStore::WritePending(std::unique_lock<std::mutex>& lock, bool closing) {
+  Pending pending = std::exchange(pending_, {});
+  const std::uint64_t upTo = marked_;
+  const std::uint64_t layout = layoutSeen_;
+  lock.unlock();
+  const bool ok = Write(pending, layout);
+  if (ok && failures_ > 0 && log_) log_("会话数据已重新开始保存"_gbk);
+  if (!ok) TellFailure(closing);
+  failures_ = ok ? 0 : failures_ + 1;
+  lock.lock();
+  if (!ok) {
+    // Tried again with the next write, together with what came since.
+    Pending& p = pending_;
+    p.segments = p.segments || pending.segments;
+    if (pending.rewriteQueries) {
+      p.rewriteQueries = true;
+      p.queryRanges.clear();
+    } else if (!p.rewriteQueries) {
+      p.queryRanges.insert(p.queryRanges.end(), pending.queryRanges.begin(),
+                           pending.queryRanges.end());
+    }
+    if (!p.inputs) p.inputs = std::move(pending.inputs);
+    if (!p.overdue) p.overdue = std::move(pending.overdue);
+    if (!p.resumeRow) p.resumeRow = pending.resumeRow;
+  } else {
+    written_ = upTo;
+  }
+  ++attempts_;
+  lastFailed_ = !ok;
+  done_.notify_all();
+  return ok;
+}
+
+void SessionStore::TellFailure(bool closing) {
+  if (failures_ > 0) return;  // told when this run of failures began
+  const Text line = "会话数据无法写入 "_gbk + FileText(file_) +
+                    "（磁盘已满或文件不能写入），查询结果暂时没有保存，稍后会自动再试"_gbk;
+  if (log_) log_(line);
+  if (toldUser_ || closing) return;  // no box while the window closes
+  toldUser_ = true;
+  NoticeFn notice;
+  {
+    std::lock_guard lock(mutex_);
+    notice = notice_;
+  }
+  if (notice) notice(line);
+}
+
+bool SessionStore::Write(const Pending& pending, std::uint64_t layout) {
   SessionDatabase& db = *database_;
   bool ok = db.Begin();
   if (ok && pending.segments && segments_) {
@@ -140,31 +257,58 @@ void SessionStore::Write(Pending pending) {
     }
     ok = db.WriteSegments(rows);
   }
-  // Copies and writes rows [first, end) in pieces; returns how many rows there were.
-  auto writeRows = [&](std::size_t first, std::size_t end) {
-    std::size_t at = first;
-    while (ok && at < end) {
-      std::vector<QueryRowRecord> rows = queries_->Records(at, std::min(kRowsPerCopy, end - at));
-      if (rows.empty()) break;
-      ok = db.WriteQueryRows(at, rows);
-      at += rows.size();
+  // Query rows copied under another layout than the one told belong to a list whose
+  // notification is still on its way: that part is undone and the whole list written next.
+  bool otherLayout = false;
+  if (ok && queries_ && (pending.rewriteQueries || !pending.queryRanges.empty())) {
+    ok = db.Savepoint();
+    if (ok && pending.rewriteQueries) {
+      std::size_t at = 0;
+      for (;;) {
+        std::uint64_t copied;
+        std::vector<QueryRowRecord> rows = queries_->Records(at, kRowsPerCopy, copied);
+        if (copied != layout) {
+          otherLayout = true;
+          break;
+        }
+        if (!(ok = db.WriteQueryRows(at, rows))) break;
+        at += rows.size();
+        if (rows.size() < kRowsPerCopy) break;
+      }
+      if (ok && !otherLayout) ok = db.TruncateQueryRows(at);
+    } else if (ok) {
+      std::vector<std::pair<std::size_t, std::size_t>> ranges = pending.queryRanges;
+      std::sort(ranges.begin(), ranges.end());
+      // Neighbouring ranges are copied together, and only their own rows are written.
+      for (std::size_t i = 0; ok && !otherLayout && i < ranges.size();) {
+        const std::size_t first = ranges[i].first;
+        std::size_t j = i + 1;
+        std::size_t end = ranges[i].second;
+        while (j < ranges.size() && ranges[j].first <= end + kMergeGap &&
+               std::max(end, ranges[j].second) - first <= kRowsPerCopy) {
+          end = std::max(end, ranges[j].second);
+          ++j;
+        }
+        std::uint64_t copied;
+        std::vector<QueryRowRecord> rows = queries_->Records(first, end - first, copied);
+        if (copied != layout) {
+          otherLayout = true;
+          break;
+        }
+        std::size_t written = first;  // rows before this are written
+        for (; i < j && ok; ++i) {
+          const std::size_t from = std::max(ranges[i].first, written);
+          const std::size_t to = std::min(ranges[i].second, first + rows.size());
+          for (std::size_t r = from; r < to && ok; ++r) ok = db.WriteQueryRow(r, rows[r - first]);
+          written = std::max(written, to);
+        }
+        i = j;
+      }
     }
-    return at;
-  };
-  if (!queries_) {
-  } else if (ok && pending.rewriteQueries) {
-    std::size_t size = writeRows(0, SIZE_MAX);
-    if (ok) ok = db.TruncateQueryRows(size);
-  } else if (ok) {
-    auto& ranges = pending.queryRanges;
-    std::sort(ranges.begin(), ranges.end());
-    std::size_t done = 0;
-    for (auto [first, end] : ranges) {
-      if (!ok) break;
-      first = std::max(first, done);
-      if (first >= end) continue;
-      writeRows(first, end);
-      done = end;
+    if (ok && otherLayout) {
+      db.RollbackToSavepoint();
+    } else if (ok) {
+      ok = db.ReleaseSavepoint();
     }
   }
   if (ok && pending.inputs) ok = db.WriteInputs(*pending.inputs);
@@ -173,21 +317,14 @@ void SessionStore::Write(Pending pending) {
   if (ok) ok = db.Commit();
   if (!ok) {
     db.Rollback();
-    // Written again whole with the next change.
-    {
-      std::lock_guard lock(mutex_);
-      pending_.segments = true;
-      pending_.rewriteQueries = true;
-      pending_.queryRanges.clear();
-      if (!pending_.inputs) pending_.inputs = pending.inputs;
-      if (!pending_.overdue) pending_.overdue = std::move(pending.overdue);
-      if (!pending_.resumeRow) pending_.resumeRow = pending.resumeRow;
-    }
-    if (log_ && !writeFailedLogged_) {
-      writeFailedLogged_ = true;
-      log_("会话数据写入失败，最近的改动没有保存"_gbk);
-    }
+    return false;
   }
+  if (otherLayout) {
+    std::lock_guard lock(mutex_);
+    pending_.rewriteQueries = true;
+    pending_.queryRanges.clear();
+  }
+  return true;
 }
 
 }  // namespace cheyu

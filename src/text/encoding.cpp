@@ -1,6 +1,7 @@
 #include "text/encoding.h"
 
 #include "text/codepage.h"
+#include "text/utf16.h"
 
 namespace cheyu {
 namespace {
@@ -40,33 +41,8 @@ Text Utf8ToGbk(std::string_view utf8) {
   return out;
 }
 
-std::u16string GbkToUtf16(std::string_view gbk) {
-  std::u16string out;
-  for (char32_t c : codepage::GbkDecode(gbk)) {
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(char16_t(0xD800 + (c >> 10)));
-      out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(char16_t(c));
-    }
-  }
-  return out;
-}
+std::u16string GbkToUtf16(std::string_view gbk) { return utf16::Encode(codepage::GbkDecode(gbk)); }
 
-Text Utf16ToGbk(std::u16string_view utf16) {
-  std::u32string cps;
-  cps.reserve(utf16.size());
-  for (size_t i = 0; i < utf16.size(); ++i) {
-    char32_t c = utf16[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-        utf16[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-      ++i;
-    }
-    cps.push_back(c);
-  }
-  return codepage::GbkEncode(cps);
-}
+Text Utf16ToGbk(std::u16string_view utf16) { return codepage::GbkEncode(utf16::Decode(utf16)); }
 
 }  // namespace cheyu

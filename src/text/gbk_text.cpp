@@ -48,6 +48,24 @@ std::string_view TrimSpaces(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+Text NarrowFullWidth(std::string_view text) {
+  Text out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t len = LeadLength(text, pos);
+    const unsigned char second = len == 2 ? static_cast<unsigned char>(text[pos + 1]) : 0;
+    if (static_cast<unsigned char>(text[pos]) == 0xA3 &&
+        ((second >= 0xB0 && second <= 0xB9) || (second >= 0xC1 && second <= 0xDA) ||
+         (second >= 0xE1 && second <= 0xFA))) {
+      out.push_back(static_cast<char>(second - 0x80));  // A3 B0 "０" is 0x30 "0"
+    } else {
+      out.append(text.substr(pos, len));
+    }
+    pos += len;
+  }
+  return out;
+}
+
 std::vector<std::string_view> CutAtBars(std::string_view text) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;

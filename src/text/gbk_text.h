@@ -15,6 +15,11 @@ bool ContainsGbk(std::string_view haystack, std::string_view needle);
 // `text` without leading and trailing ASCII spaces and full-width spaces (A1 A1).
 std::string_view TrimSpaces(std::string_view text);
 
+// `text` with the full-width digits and letters ("８", "Ｘ", "ａ": A3 B0-B9, A3 C1-DA, A3 E1-FA),
+// what an input method types in full-width mode, as their ASCII forms; one character each, so
+// every other character keeps its place.
+Text NarrowFullWidth(std::string_view text);
+
 // `text` cut at every "|" that is a character of its own (a "|" that is the second byte of a
 // two-byte character does not cut).
 std::vector<std::string_view> CutAtBars(std::string_view text);

@@ -126,7 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "A1B300", "A1B399"},
         ExpandCase{"EmptyExcludeRejectsNothing", "A1B300 ~", "8", "", 19, "A1B308", "A1B398"},
         ExpandCase{"ExcludeWins", "A1B348 ~", "8", "4", 0 + 13, "A1B358", "A1B398"},
-        ExpandCase{"LettersIgnored", "A8A8A8 ~", "888", "", 1, "A8A8A8", "A8A8A8"}),
+        ExpandCase{"LettersIgnored", "A8A8A8 ~", "888", "", 1, "A8A8A8", "A8A8A8"},
+        // Typed as an input method types: a piece that only spaces make is no piece, full-width
+        // digits are digits, "、" "；" ";" separate.
+        ExpandCase{"TrailingSpaceAfterInclude", "A1B300 ~", "8, ", "", 19, "A1B308", "A1B398"},
+        ExpandCase{"TrailingSpaceAfterExclude", "A1B300 ~", "", "4, ", 81, "A1B300", "A1B399"},
+        ExpandCase{"FullWidthSpaceAfterExclude", "A1B300 ~", "", Gbk("4，　"), 81, "A1B300",
+                   "A1B399"},
+        ExpandCase{"FullWidthDigits", "A1B300 ~", Gbk("８，６８"), Gbk("４，３７"), 16, "A1B308",
+                   "A1B398"},
+        ExpandCase{"OtherSeparators", "A1B300 ~", Gbk("8；68;69"), Gbk("4、37"), 17, "A1B308",
+                   "A1B398"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct SplitCase {
@@ -140,14 +150,16 @@ TEST_P(SplitDigitGroupsTest, CutsAtCommas) {
   EXPECT_EQ(SplitDigitGroups(GetParam().text), GetParam().pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, SplitDigitGroupsTest,
-                         testing::Values(SplitCase{"8,68,69", {"8", "68", "69"}},
-                                         SplitCase{"8,68,", {"8", "68"}},
-                                         SplitCase{"8,,68", {"8", "", "68"}},
-                                         SplitCase{",8", {"", "8"}}, SplitCase{",", {""}},
-                                         SplitCase{"8, 68", {"8", "68"}}, SplitCase{"", {}},
-                                         SplitCase{Gbk("8，68，"), {"8", "68"}},
-                                         SplitCase{Gbk(" 8 ，　68 , 69"), {"8", "68", "69"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SplitDigitGroupsTest,
+    testing::Values(SplitCase{"8,68,69", {"8", "68", "69"}}, SplitCase{"8,68,", {"8", "68"}},
+                    SplitCase{"8,,68", {"8", "", "68"}}, SplitCase{",8", {"", "8"}},
+                    SplitCase{",", {""}}, SplitCase{"8, 68", {"8", "68"}}, SplitCase{"", {}},
+                    SplitCase{Gbk("8，68，"), {"8", "68"}},
+                    SplitCase{Gbk(" 8 ，　68 , 69"), {"8", "68", "69"}}, SplitCase{"4, ", {"4"}},
+                    SplitCase{Gbk("4，　"), {"4"}}, SplitCase{" ,8", {"8"}},
+                    SplitCase{",,", {"", ""}},
+                    SplitCase{Gbk("８、６８；６９;7"), {"8", "68", "69", "7"}}));
 
 TEST(RegionPrefixTest, ProvinceCharacterAfterLastDash) {
   EXPECT_EQ(RegionPrefix(Gbk("北京-京A")), Gbk("京"));

@@ -77,6 +77,15 @@ TEST_F(CliHostileTest, DedupeKeepsEveryLineOrWritesNothing) {
        Gbk("京A1|x\r\n京A1|y\r\n"), "3 numbers, 2 kept"},
       {"UTF-8 beyond GBK", "😀\r\n京A1\r\n😀\r\n", "--encoding utf8", 0, "😀\r\n京A1\r\n",
        "3 numbers, 2 kept"},
+      {"a UTF-8 mark, then GBK", "\xEF\xBB\xBF" + Gbk("京A1\r\n京A1\r\n"), "", 1, "",
+       "line 1 holds a NUL byte or bytes that are not UTF-8"},
+      {"a lone surrogate in UTF-16",
+       std::string("\xFF\xFE"
+                   "A\0\r\0\n\0\x00\xD8\r\0\n\0",
+                   12),
+       "", 1, "", "line 2 holds a NUL byte or bytes that are not UTF-16 LE"},
+      {"a NUL in UTF-16", std::string("\xFE\xFF\0A\0\n\0\0\0B", 10), "", 1, "",
+       "line 2 holds a NUL byte"},
       {"spaces trimmed as an import does",
        "\xE3\x80\x80"
        "京A1 \r\n京A1\r\n",

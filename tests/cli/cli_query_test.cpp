@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "lists/number_file_fixtures.h"
 #include "query/query_harness.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -39,6 +40,26 @@ TEST(CliQuery, PrintsEachPlateWithItsResult) {
   EXPECT_LE(report["maxConcurrent"], 2);
   for (const auto& body : report["bodies"]) {
     EXPECT_TRUE(body.get<std::string>().ends_with("&line=2")) << body;
+  }
+}
+
+// The same plates whatever editor saved the file; the empty line's row is never sent.
+TEST(CliQuery, EveryEditorsFileAsksTheSamePlates) {
+  QueryHarness h({"--query-occupied", "粤B6789C"});
+  setenv("CHEYU_QUERY_ENDPOINT", (h.base() + "/query").c_str(), 1);
+  setenv("CHEYU_TOKEN_ENDPOINT", (h.base() + "/token").c_str(), 1);
+  setenv("CHEYU_ACCOUNT", kAccount, 1);
+  setenv("CHEYU_ACCOUNT_SECRET", kSecret, 1);
+  TempDir folder{"cheyu-cli-query"};
+  int requests = 0;
+  for (const SavedFile& saved : kSavedFiles) {
+    SCOPED_TRACE(saved.name);
+    const std::string file = folder / saved.name;
+    WriteFile(file, SavedBytes(saved, SavedPlates()));
+    EXPECT_EQ(RunCli("query '" + file + "'"),
+              "京A12345\tok\n\t号牌为空，未查询\n粤B6789C\t已占用\n沪C1D2E\tok\n");
+    requests += 3;
+    EXPECT_EQ(h.Report()["requests"], requests);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "lists/number_file_fixtures.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
@@ -99,6 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
                 std::nullopt},
         CliCase{"CandidatesPatternRefused", "A1B300 ~ A1B399\t2020-05-01\n",
                 "candidates --pattern XXAABBC {in}", 2, "", std::nullopt},
+        // Typed as an input method types: read as the plain forms above.
+        CliCase{"CandidatesTypedFullWidth", "A1B300 ~ A1B399\t2020-05-01\n",
+                "candidates --region 北京-京A --include '８，６８、６９　' --exclude '４；３７, ' "
+                "--pattern 'ＸＸＡＡＢ；尾号９ ' {in}",
+                0,
+                "1\t京A1B338\t2020-05-01\n2\t京A1B369\t2020-05-01\n"
+                "3\t京A1B389\t2020-05-01\n",
+                std::nullopt},
+        CliCase{"CandidatesDigitGroupRefused", "A1B300 ~ A1B399\t2020-05-01\n",
+                "candidates --include 8a {in}", 2, "", std::nullopt},
         CliCase{"CandidatesUnreadableFile", "", "candidates /nonexistent/segments.tsv", 1, "",
                 std::nullopt},
         // Trimmed lines compared; the empty line is a number of its own; first occurrence kept.
@@ -126,6 +137,32 @@ TEST(CliWarningsTest, NamesLinesItCannotRead) {
             "cheyu-cli: line 3: segment without \" ~\", no candidates\n");
   CliRun refused = RunCli("candidates --pattern XXAABBC /dev/null", true);
   EXPECT_EQ(refused.out, "cheyu-cli: 号码规律“XXAABBC”有7位，号牌字母后只有5位（新能源6位）\n");
+  CliRun group = RunCli("candidates --exclude '4,3 7' /dev/null", true);
+  EXPECT_EQ(group.out,
+            "cheyu-cli: 不包含“3 7”的第2个字符“ ”无法识别：包含与不包含只能填数字，用逗号分隔\n");
+}
+
+// dedupe reads a file as the import does, whatever editor saved it, and writes the lines it
+// keeps back in the file's own encoding, behind its own mark, with CR LF.
+TEST(CliDedupeTest, EveryEditorsFileLosesItsRepeatsOnly) {
+  std::vector<test::NumberLine> lines = test::SavedPlates();
+  for (auto repeat : {NUMBER_LINE("京A12345"), NUMBER_LINE("粤B6789C"), NUMBER_LINE("")}) {
+    lines.push_back(repeat);
+  }
+  const std::vector<test::NumberLine> kept = {NUMBER_LINE("京A12345"), NUMBER_LINE(""),
+                                              NUMBER_LINE("粤B6789C"), NUMBER_LINE("沪C1D2E")};
+  test::TempDir folder{"cheyu-cli-dedupe"};
+  for (const test::SavedFile& file : test::kSavedFiles) {
+    SCOPED_TRACE(file.name);
+    const fs::path in = folder.path() / file.name, out = folder.path() / "out.txt";
+    test::WriteFile(in, test::SavedBytes(file, lines));
+    CliRun run = RunCli("dedupe '" + in.string() + "' -o '" + out.string() + "'", true);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "7 numbers, 4 kept\n");
+    test::SavedFile written = file;
+    written.crLf = true;
+    EXPECT_EQ(test::ReadFile(out), test::SavedBytes(written, kept));
+  }
 }
 
 }  // namespace

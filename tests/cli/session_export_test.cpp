@@ -1,12 +1,14 @@
 // cheyu-cli session export: the rows of the stored query list, chosen by their status.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "../session/read_only_folder.h"
 #include "../session/session_dir.h"
 #include "session/session_store.h"
 #include "support/file_bytes.h"
@@ -96,6 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ExportCase{"UnknownStatus", "session export --status nice --data-dir {dir}",
                                105, "", std::nullopt}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// The folder of the session cannot be written (SQLite cannot make the index of its write-ahead
+// log there); the export reads it all the same and changes nothing.
+TEST_F(SessionExportTest, ReadsASessionInAReadOnlyFolder) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root for a read-only bind mount";
+  ReadOnlyFolder readOnly(dir.file().parent_path());
+  if (!readOnly.made()) GTEST_SKIP() << "cannot mount here";
+  CliRun run = RunCli("session export --status available --data-dir '" + dir.path() + "'");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "京A00001\r\n");
+}
 
 }  // namespace
 }  // namespace cheyu::test

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace cheyu {
@@ -50,21 +53,53 @@ struct FileIoTest : ::testing::Test {
 };
 
 #ifndef _WIN32
-// A writer cut off by the system (POSIX: a file size limit) stands for a killed program.
-TEST_F(FileIoTest, LeftoversOfAKilledWriterGoAtTheNextWriteOfTheSameTarget) {
+// The id of a process that has ended.
+long EndedProcess() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// A writer cut off by the system (POSIX: a file size limit) stands for a killed program; what
+// it and other ended writers left goes at the next write of any file in the folder, and nothing
+// else does.
+TEST_F(FileIoTest, LeftoversOfEndedWritersGoAtTheNextWriteInTheFolder) {
   ASSERT_TRUE(WriteFileAtomically(dir / "a.txt", "old"));
-  ASSERT_TRUE(WriteFileAtomically(dir / "b.txt", "old"));
-  ASSERT_TRUE(WriteFileAtomically(dir / ".a.txt.tmp1-2", "the user's own"));
   KilledWriter(dir / "a.txt");
-  KilledWriter(dir / "b.txt");
-  ASSERT_EQ(Names().size(), 5u) << "each killed writer leaves its temporary file";
+  ASSERT_EQ(Names().size(), 2u) << "the killed writer leaves its file";
+  const std::string tag = ".~0123456789abcdef.";
+  const std::string live = std::to_string(getppid()), ended = std::to_string(EndedProcess());
+  const struct {
+    std::string name;
+    bool old;  // not written for 11 minutes
+    bool stays;
+  } planted[] = {
+      {tag + ended + ".89abcdef.tmp", false, false},
+      {tag + live + ".89abcdef.tmp", false, true},  // a live writer's
+      {tag + live + ".fedcba98.tmp", true, false},  // a live pid, but nobody wrote it for long
+      {tag + std::to_string(getpid()) + ".01234567.tmp", true, true},  // this process's own
+      {".~0123456789abcdef." + ended + ".89abcdeX.tmp", true, true},   // not a name of ours
+      {".~0123456789abcdef." + ended + ".tmp", true, true},
+      {".~" + ended + ".89abcdef.tmp", true, true},
+      {".a.txt.tmp1-2", true, true},
+  };
+  std::vector<std::string> staying = {"a.txt"};
+  for (const auto& p : planted) {
+    test::WriteFile(dir / p.name, "x");
+    if (p.old) {
+      fs::last_write_time(dir / p.name,
+                          fs::file_time_type::clock::now() - std::chrono::minutes(11));
+    }
+    if (p.stays) staying.push_back(p.name);
+  }
+  ASSERT_EQ(Names().size(), 2 + std::size(planted));
   EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "old");
 
-  ASSERT_TRUE(WriteFileAtomically(dir / "a.txt", "new"));
-  EXPECT_EQ(ReadWholeFile(dir / "a.txt"), "new");
-  EXPECT_EQ(Names().size(), 4u) << "a.txt's leftover is gone, b.txt's is not touched";
-  ASSERT_TRUE(WriteFileAtomically(dir / "b.txt", "new"));
-  EXPECT_EQ(Names(), (std::vector<std::string>{".a.txt.tmp1-2", "a.txt", "b.txt"}));
+  ASSERT_TRUE(WriteFileAtomically(dir / "c.txt", "new"));
+  staying.push_back("c.txt");
+  std::sort(staying.begin(), staying.end());
+  EXPECT_EQ(Names(), staying);
 }
 
 #endif

@@ -272,6 +272,15 @@ TEST_F(ChineseWindowTest, KeysRunTheirCommands) {
   window->segmentList()->setFocus();
   QTest::keyClick(window->segmentList(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_TRUE(state.segments().Checked(0));
+
+  // Enter in 号码规律 runs 筛选号牌 too: here rules that cannot be read, so the click's refusal.
+  const auto shown = boxes.size();
+  window->patternEdit()->setText(QString::fromUtf8("ＸＸ－８８"));
+  QTest::keyClick(window->patternEdit(), Qt::Key_Return);
+  ASSERT_EVENTUALLY_EQ(boxes.size(), shown + 1);
+  EXPECT_EQ(boxes.back(),
+            QString::fromUtf8("温馨提示：|号码规律“ＸＸ－８８”的第3个字符“－”无法识别：只能用"
+                              "A-F、X、数字、字母、尾号N、顺子、豹子、不含N"));
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ TEST(ImportNumberFileTest, AppendsRowsNumberedFromTheirIndex) {
   fs::path file = folder.path() / "in.txt";
   test::WriteFile(file, Gbk("京A12345\r\n\r\n京B67890\r\n"));
   QueryList list;
-  ASSERT_TRUE(ImportNumberFile(file, list));
+  std::optional<NumberFileReading> reading = ImportNumberFile(file, list);
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->plates, (std::vector<Text>{Gbk("京A12345"), "", Gbk("京B67890")}));
   ASSERT_EQ(list.Size(), 3u);
   for (std::size_t r = 0; r < 3; ++r) {
     EXPECT_EQ(list.CellText(r, 0), std::to_string(r));
@@ -66,33 +68,6 @@ TEST(ImportNumberFileTest, AppendsRowsNumberedFromTheirIndex) {
   EXPECT_EQ(list.CellText(3, 0), "3");
   EXPECT_FALSE(ImportNumberFile(folder.path() / "missing.txt", list));
   EXPECT_EQ(list.Size(), 6u);
-}
-
-// The same numbers as a Windows editor, a Unix editor and a UTF-8 editor save them.
-TEST(ImportNumberFileTest, LineEndsAndEncodingsGiveTheSameRows) {
-  const std::string utf8 = "京A12345\n 粤B6789C\n";
-  const struct {
-    const char* name;
-    std::string bytes;
-  } files[] = {
-      {"gbk-crlf", Gbk("京A12345\r\n 粤B6789C\r\n")},
-      {"gbk-lf", Gbk(utf8)},
-      {"utf8-bom-lf", "\xEF\xBB\xBF" + utf8},
-      {"utf8-bom-crlf", "\xEF\xBB\xBF京A12345\r\n 粤B6789C\r\n"},
-  };
-  test::TempDir folder{"cheyu-lists"};
-  for (const auto& f : files) {
-    SCOPED_TRACE(f.name);
-    fs::path file = folder.path() / f.name;
-    test::WriteFile(file, f.bytes);
-    QueryList list;
-    ASSERT_TRUE(ImportNumberFile(file, list));
-    ASSERT_EQ(list.Size(), 2u);
-    EXPECT_EQ(list.Plate(0), Gbk("京A12345"));
-    EXPECT_EQ(list.Plate(1), Gbk("粤B6789C"));
-  }
-  // Without a mark the bytes stay GBK, even when they happen to be valid UTF-8.
-  EXPECT_EQ(ParseNumberBytes("\xE4\xBA\xAC\r\n"), std::vector<Text>{"\xE4\xBA\xAC"});
 }
 
 TEST(ExportPathTest, AppendsTxtUnlessPresent) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,83 @@ TEST(QueryViewTest, FollowsAnsweredAndAppendedRows) {
   list.DeleteTicked();
   view.Build(list, choice, false);
   EXPECT_EQ(Plates(list, view), (std::vector<Text>{"B1", "B8", "B9"}));
+}
+
+std::vector<std::size_t> RealRows(const QueryView& view) {
+  std::vector<std::size_t> rows;
+  for (std::size_t i = 0; i < view.Size(); ++i) rows.push_back(view.RealRow(i));
+  return rows;
+}
+
+// The rows of `plates` by plate, bytewise, equal plates in list order: built at once, and built
+// on the first `kept` rows and then extended by the rest.
+void ExpectPlateOrder(const std::vector<Text>& plates, std::size_t kept,
+                      const std::vector<std::size_t>& order) {
+  const ViewChoice byPlate{ViewOrder::Plate, false, {}};
+  QueryList whole;
+  whole.Append(plates, "d", RowNumbering::OneBased);
+  QueryView fresh;
+  fresh.Build(whole, byPlate, false);
+  EXPECT_EQ(RealRows(fresh), order) << "a fresh build";
+
+  QueryList growing;
+  growing.Append(std::vector<Text>(plates.begin(), plates.begin() + kept), "d",
+                 RowNumbering::OneBased);
+  QueryView extended;
+  extended.Build(growing, byPlate, false);
+  growing.Append(std::vector<Text>(plates.begin() + kept, plates.end()), "d",
+                 RowNumbering::OneBased);
+  extended.Build(growing, byPlate, true);
+  EXPECT_EQ(RealRows(extended), order) << "extended after " << kept << " rows";
+}
+
+TEST(QueryViewTest, PlateOrderIsBytewiseBeyondTheKeyAndWithNulBytes) {
+  const Text p16 = "0123456789ABCDEF";  // as long as the view's key
+  const Text nul(1, '\0');
+  const struct {
+    const char* what;
+    std::vector<Text> plates;
+    std::size_t kept;
+    std::vector<std::size_t> order;
+  } cases[] = {
+      {"longer than the key, the shorter tail appended", {p16 + "b", p16 + "a"}, 1, {1, 0}},
+      {"longer than the key, among others",
+       {p16 + "b", "1", p16 + "a", p16 + "c"},
+       2,
+       {2, 0, 3, 1}},
+      {"a plate of the key's length before its longer forms",
+       {p16 + "x", p16, p16 + "\x01"},
+       1,
+       {1, 2, 0}},
+      {"NUL bytes after the plate", {"A" + nul, "A"}, 0, {1, 0}},
+      {"NUL bytes, appended", {"A" + nul, "A", "A" + nul + nul, "A" + nul + "B"}, 2, {1, 0, 2, 3}},
+      {"equal plates keep list order", {"B", "A", "B", "A"}, 3, {1, 3, 0, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectPlateOrder(c.plates, c.kept, c.order);
+  }
+}
+
+// Random plates over few bytes, long ones and NULs among them: every way of building gives the
+// order of a plain stable sort.
+TEST(QueryViewTest, FreshAndExtendedPlateOrdersAgreeWithASort) {
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  const char bytes[] = {'\0', 'A', 'B', '\xFF'};
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Text> plates(60);
+    for (Text& plate : plates) {
+      plate = std::string(next() % 2 ? 16 : 0, 'A');  // half share the key's whole length
+      for (std::size_t n = next() % 5; n > 0; --n) plate += bytes[next() % 4];
+    }
+    std::vector<std::size_t> order(plates.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return plates[a] < plates[b]; });
+    ExpectPlateOrder(plates, next() % plates.size(), order);
+  }
 }
 
 }  // namespace

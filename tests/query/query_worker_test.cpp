@@ -156,8 +156,6 @@ TEST(QueryWorker, OverduePlateTurnsBlueWithoutAQuery) {
     int requests;
   } cases[] = {
       {"inside an entry", "京A12345", {"x", "1京A12345z"}, kColourOverdue, 0},
-      {"empty plate, non-empty entry", "", {"", "京B1"}, kColourOverdue, 0},
-      {"empty plate, only empty entries", "", {"", ""}, kColourAvailable, 1},
       {"not in the set", "京A12345", {"京A1234", "京B12345", "A12345"}, kColourAvailable, 1},
   };
   for (const auto& c : cases) {
@@ -172,6 +170,25 @@ TEST(QueryWorker, OverduePlateTurnsBlueWithoutAQuery) {
       EXPECT_EQ(h.list.CellText(0, 2), kDate);
       EXPECT_EQ(h.list.Status(0), RowStatus::None);
     }
+    EXPECT_EQ(h.controls->Last("remaining:"), "0");
+  }
+}
+
+// A row with an empty plate (an empty line of an imported file) is never sent, nor taken for an
+// overdue one: nothing is asked, and column 2 says why.
+TEST(QueryWorker, EmptyPlateIsNeverSent) {
+  for (const std::vector<std::string>& overdue :
+       {std::vector<std::string>{}, {"", ""}, {"", "京B1"}}) {
+    SCOPED_TRACE(overdue.size());
+    QueryHarness h({"--query-occupied", "none"});
+    h.AddRows({""});
+    for (const auto& e : overdue) h.overdue.Append(Gbk(e));
+    h.RunWorker(0);
+    EXPECT_EQ(h.PlateColour(0), std::nullopt);
+    EXPECT_EQ(h.Report()["requests"], 0);
+    EXPECT_EQ(h.Report()["tokensIssued"], 0);
+    EXPECT_EQ(GbkToUtf8(h.list.CellText(0, 2)), "号牌为空，未查询");
+    EXPECT_EQ(h.list.Status(0), RowStatus::None);
     EXPECT_EQ(h.controls->Last("remaining:"), "0");
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "text/codepage.h"
+#include "text/utf16.h"
 
 namespace cheyu {
 namespace {
@@ -93,6 +94,79 @@ TEST(Conversions, EveryCharacterLeavesAMark) {
     ASSERT_EQ(gbk.front(), 'a');
     ASSERT_EQ(gbk.back(), 'b');
   }
+}
+
+// What GBK lacks is "?", never a look-alike: the Windows tables would write "²" as "2" or "¢"
+// as "￠" unless told not to. What GBK holds keeps its own form.
+TEST(Conversions, NoLookAlikeForWhatGbkLacks) {
+  const struct {
+    const char* utf8;
+    const char* gbk;  // hex
+  } cases[] = {
+      {"²", "3F"},    {"³", "3F"},      {"¹", "3F"},    {"ª", "3F"},       {"º", "3F"},
+      {"¦", "3F"},    {"\u00AD", "3F"}, {"µ", "3F"},    {"¢", "3F"},       {"£", "3F"},
+      {"¥", "3F"},    {"´", "3F"},      {"¯", "3F"},    {"À", "3F"},       {"㐀", "3F"},
+      {"㐁", "3F"},   {"㑳", "3F"},     {"䶵", "3F"},   {"８", "A3B8"},    {"Ａ", "A3C1"},
+      {"ａ", "A3E1"}, {"～", "A1AB"},   {"￠", "A1E9"}, {"￡", "A1EA"},    {"￣", "A3FE"},
+      {"￥", "A3A4"}, {"·", "A1A4"},    {"€", "80"},    {"x²y", "783F79"}, {"京²", "BEA93F"},
+  };
+  auto hex = [](const std::string& bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) out += {kHex[b >> 4], kHex[b & 15]};
+    return out;
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hex(Utf8ToGbk(c.utf8)), c.gbk) << c.utf8;
+    EXPECT_EQ(hex(Utf16ToGbk(utf16::Encode(codepage::Utf8Decode(c.utf8)))), c.gbk) << c.utf8;
+  }
+}
+
+// Every two-byte character of the code page's table comes back as the same two bytes (the
+// platform's table may hold more than GBK's 21791, as the Windows one does).
+TEST(Conversions, EveryGbkCharacterRoundTrips) {
+  std::size_t characters = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u32string decoded = codepage::GbkDecode(bytes);
+      if (decoded.size() != 1 || decoded[0] == U'?') continue;  // not in the table
+      ++characters;
+      ASSERT_EQ(codepage::GbkEncode(decoded), bytes) << std::hex << lead << " " << trail;
+      ASSERT_EQ(Utf8ToGbk(GbkToUtf8(bytes)), bytes) << std::hex << lead << " " << trail;
+    }
+  }
+  EXPECT_GE(characters, 21791u);
+}
+
+// A byte that starts no character is one "?" (GBK) or one U+FFFD (UTF-8), and what follows it is
+// read on its own: an ASCII byte after a bad lead byte stays.
+TEST(Conversions, EachBadByteIsOneMark) {
+  const struct {
+    std::string gbk;
+    std::u16string utf16;
+  } gbk[] = {
+      {"\x81\x33", u"?3"},    {"1245\x81\x33", u"1245?3"},
+      {"\x81\x7F", u"?\x7F"}, {"\xFE\x30\xBE\xA9", u"?0京"},
+      {"\xBE", u"?"},         {"a\xBE\xA9\xBE", u"a京?"},
+  };
+  for (const auto& c : gbk) EXPECT_EQ(GbkToUtf16(c.gbk), c.utf16) << c.gbk;
+  const struct {
+    std::string utf8;
+    std::u32string cps;
+  } utf8[] = {
+      {"\xE4\xBA", U"\uFFFD\uFFFD"},
+      {"\xE4\xBA"
+       "A",
+       U"\uFFFD\uFFFDA"},
+      {"\xC0\x80", U"\uFFFD\uFFFD"},
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
+      {"\xFF"
+       "x\xE4\xBA\xAC",
+       U"\uFFFDx京"},
+  };
+  for (const auto& c : utf8) EXPECT_EQ(codepage::Utf8Decode(c.utf8), c.cps) << c.utf8;
 }
 
 TEST(Conversions, TextEndsAtFirstNul) { EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab"); }

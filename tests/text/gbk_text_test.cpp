@@ -55,6 +55,25 @@ INSTANTIATE_TEST_SUITE_P(
                     // A trailing A1 A1 that is the tail of 丁 + the lead of 。is kept.
                     TrimCase{"\xB6\xA1\xA1\xA3", "\xB6\xA1\xA1\xA3"}, TrimCase{"\t x", "\t x"}));
 
+TEST(NarrowFullWidthTest, FullWidthDigitsAndLettersBecomeAscii) {
+  const struct {
+    const char* typed;  // UTF-8
+    const char* narrow;
+  } cases[] = {
+      {"８", "8"},
+      {"０１２３４５６７８９", "0123456789"},
+      {"ＸＸＡＡＢ", "XXAAB"},
+      {"ＡＺａｚ", "AZaz"},
+      {"尾号８，不含４", "尾号8，不含4"},  // the full-width comma stays a character of its own
+      {"京Ａ１２３４５", "京A12345"},
+      {"＠［｀｛－　", "＠［｀｛－　"},  // neighbours of the digits and letters, and the space
+      {"8,68", "8,68"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NarrowFullWidth(Gbk(c.typed)), Gbk(c.narrow)) << c.typed;
+  // A3 as the second byte of a character is no full-width form: 癣 (D1 A3) followed by "B0".
+  EXPECT_EQ(NarrowFullWidth("\xD1\xA3\xB0\xA1"), "\xD1\xA3\xB0\xA1");
+}
+
 TEST(CutAtBarsTest, CutsAtEveryBarButNotInsideACharacter) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(CutAtBars("a|b|c"), (V{"a", "b", "c"}));

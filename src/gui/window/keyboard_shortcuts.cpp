@@ -86,7 +86,7 @@ class ListKeys : public QObject {
 }  // namespace
 
 void InstallKeyboardShortcuts(MainWindow& window) {
-  for (QLineEdit* edit : {window.includeEdit(), window.excludeEdit()}) {
+  for (QLineEdit* edit : {window.includeEdit(), window.excludeEdit(), window.patternEdit()}) {
     QObject::connect(edit, &QLineEdit::returnPressed, window.filterButton(), &QPushButton::click);
   }
   new ListKeys(window.queryList(), window.queryMenu(), 1, true, &window);

@@ -52,6 +52,7 @@ class MainWindow : public QMainWindow {
   QWidget* browserSlot() const { return browserSlot_; }
   QLineEdit* includeEdit() const { return includeEdit_; }
   QLineEdit* excludeEdit() const { return excludeEdit_; }
+  QLineEdit* patternEdit() const { return patternEdit_; }
   QPushButton* filterButton() const { return filterButton_; }
   QTableView* segmentList() const { return segmentList_; }
   QPushButton* startQueryButton() const { return startQueryButton_; }
