@@ -11,6 +11,7 @@
 // and on, twice each in turn (goal: on >= 0.95 × off). While it runs, a reader stands in for the
 // window's event loop: every millisecond it reads the list as the shown table does; the longest
 // such read is printed (goal: <= 50 ms).
+#include "bench_timing.h"
 #include "plain_curl_post.h"
 
 #include <algorithm>
@@ -33,10 +34,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using cheyu::bench::Median;
 
 // Seconds of one bare token exchange and one bare query exchange (with the token just had), the
 // median of `pairs` each.

@@ -12,12 +12,12 @@
 #include "harvest/harvest_paging.h"
 #include "harvest/overdue_file.h"
 #include "harvest/overdue_harvest.h"
-#include "harvest/recording_controls.h"
 #include "harvest/segment_harvest.h"
 #include "harvest/site_interface.h"
 #include "harvest/standin_site.h"
 #include "net/http_request.h"
 #include "support/file_bytes.h"
+#include "support/recording_ports.h"
 #include "support/soak.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -27,7 +27,7 @@ namespace cheyu {
 namespace {
 
 namespace fs = std::filesystem;
-using test::RecordingControls;
+using test::RecordingHarvestPort;
 using test::StandinSite;
 
 const char kSegmentEnd[] = "号段获取完毕！请手动跳转筛选页面!";
@@ -37,7 +37,7 @@ const char kOverdueNone[] = "逾期获取失败！请确认是否设置正确!";
 
 struct SegmentRun {
   SegmentList list;
-  RecordingControls controls;
+  RecordingHarvestPort controls;
   void Run(StandinSite& site, const Text& cookies, const Text& suffix) {
     SegmentHarvestWorker(site.base() + site::kSegmentEndpoint, cookies, suffix, list, controls);
   }
@@ -46,7 +46,7 @@ struct SegmentRun {
 struct OverdueRun {
   test::TempDir dir{"cheyu-harvest"};
   OverdueSet set;
-  RecordingControls controls;
+  RecordingHarvestPort controls;
   OverdueFileStore store{PathToUtf8(dir.path()), [] { return Text("2024-03-07"); }};
   void Run(StandinSite& site, const Text& cookies, const Text& suffix) {
     OverdueHarvestWorker(site.base() + site::kOverdueEndpoint, cookies, suffix, set, store,
@@ -215,7 +215,7 @@ TEST(HarvestPaging, GuardStopsASiteThatNeverEnds) {
   StandinSite site({"--site-endless", "--site-page-size", "1"});
   auto started = std::chrono::steady_clock::now();
   SegmentList list;
-  RecordingControls controls;
+  RecordingHarvestPort controls;
   SegmentHarvestWorker(site.base() + site::kSegmentEndpoint, site.Session(), kSegmentSuffix, list,
                        controls, {}, pages);
   EXPECT_EQ(list.Size(), static_cast<std::size_t>(pages));

@@ -21,6 +21,7 @@
 #include "query/credentials_provider.h"
 #include "query/query_run.h"
 #include "query/query_worker.h"
+#include "support/recording_ports.h"
 #include "support/standin_process.h"
 #include "support/wait_until.h"
 #include "text/encoding.h"
@@ -30,63 +31,12 @@ namespace cheyu::test {
 inline constexpr char kAccount[] = "demo";
 inline constexpr char kSecret[] = "s3cret&=";
 
-// Every call in order, as "start:1", "stop:0", "remaining:5", "available:0",
-// "box:查询结束！", "finished" (texts in UTF-8).
-class RecordingQueryControls : public QueryPort {
- public:
-  void SetStartable(bool on) override { Record(std::string("start:") + (on ? "1" : "0")); }
-  void SetStoppable(bool on) override { Record(std::string("stop:") + (on ? "1" : "0")); }
-  void SetRemainingText(const Text& t) override { Record("remaining:" + t); }
-  void SetAvailableText(const Text& t) override { Record("available:" + t); }
-  int CurrentLineIndex() override { return lineIndex.load(); }
-  void ShowMessage(const Text& text, const Text&, MessageIcon) override {
-    Record("box:" + GbkToUtf8(text));
-  }
-  void RunFinished() override { Record("finished"); }
-
-  std::vector<std::string> Events() const {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
-  // The last value written with `prefix` ("remaining:"), or "" when none was.
-  std::string Last(const std::string& prefix) const {
-    std::lock_guard lock(mutex_);
-    for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
-      if (it->rfind(prefix, 0) == 0) return it->substr(prefix.size());
-    }
-    return {};
-  }
-  int Count(const std::string& event) const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count(events_.begin(), events_.end(), event));
-  }
-  // Waits until `event` has been recorded `times` times.
-  bool WaitFor(const std::string& event, int times = 1,
-               std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(
-        lock, timeout, [&] { return std::count(events_.begin(), events_.end(), event) >= times; });
-  }
-
-  std::atomic<int> lineIndex{0};
-
- private:
-  void Record(std::string e) {
-    std::lock_guard lock(mutex_);
-    events_.push_back(std::move(e));
-    changed_.notify_all();
-  }
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> events_;
-};
-
 class QueryHarness {
  public:
   // `args` are the stand-in's options beside its roles.
   explicit QueryHarness(std::vector<std::string> args = {}, std::string secret = kSecret)
       : service_(WithRoles(std::move(args))) {
-    controls = std::make_shared<RecordingQueryControls>();
+    controls = std::make_shared<RecordingQueryPort>();
     context = std::make_shared<QueryRunContext>(
         QueryRunContext{state,
                         list,
@@ -169,7 +119,7 @@ class QueryHarness {
   QueryState state;
   QueryList list;
   OverdueSet overdue;
-  std::shared_ptr<RecordingQueryControls> controls;
+  std::shared_ptr<RecordingQueryPort> controls;
   std::shared_ptr<QueryRunContext> context;
 
  private:
