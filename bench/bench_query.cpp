@@ -1,18 +1,24 @@
-// bench_query: query throughput of whole runs against the stand-in token and query services.
+// bench_query: query runs against the stand-in token and query services, each held to a bare
+// two-thread libcurl loop speaking the same protocol (bare_query_loop.h): per row a token
+// exchange and then a query exchange, each on a new handle and connection.
 //
-// Each row costs one token exchange and one query exchange in sequence, each on a new
-// connection, so two queries at a time bound a run at 2 ÷ (token exchange + query exchange): the
-// protocol's limit. It is measured in the same stand-in, before the run, with a minimal libcurl
-// loop that sends the same bytes as the program on a new connection per call. Every run prints
-// its rate, its ratio to that limit and its ratio to 2 ÷ delay (goal: >= 0.95 of the protocol's
-// limit, with the session store on).
+// For answer delays of 0, 1, 5, 20 and 100 ms (token delay 0), and a token delay of 5 ms, the
+// bench runs the loop and the program's run in turn on the same stand-in (ABBA…), with about
+// a second of rows each, and prints the rows/s of each side and program ÷ loop: of the best turn
+// of each side (the one the loaded machine disturbed least), and of the medians.
+// Then the same for `cheyu-cli query` as a whole process against the loop as a process
+// (bare_query_loop) on the same number file. Goal: >= 0.95 at every delay, both ways.
 //
-// The run of CHEYU_BENCH_QUERY_ROWS rows (100,000 unless set) at 0 ms is made with the store off
-// and on, twice each in turn (goal: on >= 0.95 × off). While it runs, a reader stands in for the
-// window's event loop: every millisecond it reads the list as the shown table does; the longest
-// such read is printed (goal: <= 50 ms).
-#include "bench_timing.h"
-#include "plain_curl_post.h"
+// Last, a run of CHEYU_BENCH_QUERY_ROWS rows (100,000 unless set) at 0 ms with the session store
+// off and on, twice each in turn: store on ÷ off (best of two each). While it runs, a reader
+// stands in for the window's event loop: every millisecond it reads the list as the shown table
+// does; the longest such read is printed (goal: <= 50 ms).
+//
+// CHEYU_BENCH_ROUNDS sets the turns of each side (7 unless set).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,34 +31,77 @@
 #include <thread>
 #include <vector>
 
-#include "query/credentials_provider.h"
+#include "bare_query_loop.h"
+#include "files/file_io.h"
 #include "query/query_harness.h"
-#include "query/query_protocol.h"
 #include "session/session_store.h"
+
+extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
-using cheyu::bench::Median;
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-// Seconds of one bare token exchange and one bare query exchange (with the token just had), the
-// median of `pairs` each.
-std::pair<double, double> BareExchanges(const std::string& base, int pairs) {
-  const std::string tokenForm =
-      cheyu::BuildTokenRequestBody(cheyu::test::kAccount, cheyu::test::kSecret);
-  std::vector<double> tokens, queries;
-  for (int i = 0; i < pairs; ++i) {
-    auto t0 = Clock::now();
-    std::string token = cheyu::bench::PlainCurlPost(base + "/token", tokenForm);
-    auto t1 = Clock::now();
-    cheyu::bench::PlainCurlPost(base + "/query",
-                                cheyu::BuildQueryBody(cheyu::Gbk("京A12345"), "demo", token, 0));
-    auto t2 = Clock::now();
-    tokens.push_back(std::chrono::duration<double>(t1 - t0).count());
-    queries.push_back(std::chrono::duration<double>(t2 - t1).count());
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+std::vector<std::string> GbkPlates(const std::vector<std::string>& utf8) {
+  std::vector<std::string> gbk;
+  for (const auto& p : utf8) gbk.push_back(cheyu::Gbk(p));
+  return gbk;
+}
+
+// Seconds of the bare loop over `plates`; -1 when a row got no answer.
+double BareRun(const std::string& base, const std::vector<std::string>& plates) {
+  auto start = Clock::now();
+  auto answers = cheyu::bench::BareQueryLoop(base + "/token", base + "/query",
+                                             cheyu::test::kAccount, cheyu::test::kSecret, plates);
+  double s = Seconds(start);
+  for (const auto& a : answers) {
+    if (a.empty()) return -1;
   }
-  return {Median(tokens), Median(queries)};
+  return s;
+}
+
+// Seconds of one run of the program over `platesUtf8`, the list emptied first; -1 when it did
+// not finish. `runs` counts the runs of this harness.
+double ProgramRun(cheyu::test::QueryHarness& h, const std::vector<std::string>& platesUtf8,
+                  int& runs) {
+  h.list.DeleteAll();
+  h.AddRows(platesUtf8);
+  auto start = Clock::now();
+  cheyu::StartQueryRun(h.context);
+  if (!h.controls->WaitFor("finished", ++runs, std::chrono::minutes(30))) return -1;
+  return Seconds(start);
+}
+
+// Seconds from the start of a process to its exit; -1 unless it exits with 0.
+double ProcessRun(const std::vector<std::string>& args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  auto start = Clock::now();
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    waitpid(pid, &status, 0);
+  }
+  double s = Seconds(start);
+  posix_spawn_file_actions_destroy(&actions);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 
 struct RunResult {
@@ -60,17 +109,17 @@ struct RunResult {
   double longestReadMs = 0;
 };
 
-RunResult Run(cheyu::test::QueryHarness& h, int rows, bool store) {
+RunResult StoreRun(cheyu::test::QueryHarness& h, int rows, bool store, int& runs) {
+  h.list.DeleteAll();
   h.AddRows(cheyu::test::QueryHarness::NumberedPlates(rows));
   std::optional<cheyu::SessionStore> session;
   cheyu::SegmentList segments;
   std::string dir;
   if (store) {
-    dir = (std::filesystem::temp_directory_path() /
-           ("cheyu_bench_query_" + std::to_string(::getpid())))
-              .string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir =
+        (fs::temp_directory_path() / ("cheyu_bench_query_" + std::to_string(::getpid()))).string();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
     session.emplace(dir, nullptr);
     session->Watch(segments, h.list);
   }
@@ -94,62 +143,117 @@ RunResult Run(cheyu::test::QueryHarness& h, int rows, bool store) {
   auto start = Clock::now();
   cheyu::StartQueryRun(h.context);
   RunResult result;
-  if (h.controls->WaitFor("finished", 1, std::chrono::minutes(30))) {
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (h.controls->WaitFor("finished", ++runs, std::chrono::minutes(30))) {
+    result.seconds = Seconds(start);
   }
   done = true;
   reader.join();
   result.longestReadMs = longest;
   session.reset();
-  if (!dir.empty()) std::filesystem::remove_all(dir);
+  if (!dir.empty()) fs::remove_all(dir);
   return result;
 }
 
-struct Case {
-  int tokenDelayMs;
-  int queryDelayMs;
-  int rows;
-  bool store;
-};
+int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v ? std::max(1, std::atoi(v)) : fallback;
+}
 
 }  // namespace
 
 int main() {
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  const char* env = std::getenv("CHEYU_BENCH_QUERY_ROWS");
-  const int bigRun = env ? std::atoi(env) : 100000;
-  // The two big runs take turns twice, so that a busier spell of the machine falls on both;
-  // each side's best run counts.
-  const Case cases[] = {{0, 0, bigRun, false}, {0, 0, bigRun, true}, {0, 0, bigRun, false},
-                        {0, 0, bigRun, true},  {0, 20, 500, true},   {0, 100, 500, true},
-                        {5, 20, 500, true}};
-  std::printf("%6s %6s %7s %5s %9s %9s %9s %8s %8s %9s\n", "token", "delay", "rows", "store",
-              "rows/s", "protocol", "ratio", "2/delay", "ratio", "read max");
-  double best[2] = {0, 0};  // store off, on
-  for (const Case& c : cases) {
-    cheyu::test::QueryHarness h({"--query-delay-ms", std::to_string(c.queryDelayMs),
-                                 "--token-delay-ms", std::to_string(c.tokenDelayMs),
-                                 "--query-occupied-rate", "0.3"});
-    auto [token, query] = BareExchanges(h.base(), 100);
+  const int rounds = EnvInt("CHEYU_BENCH_ROUNDS", 7);
+  const int bigRun = EnvInt("CHEYU_BENCH_QUERY_ROWS", 100000);
+  const fs::path work =
+      fs::temp_directory_path() / ("cheyu_bench_cli_" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  bool measured = true;
+
+  struct Delays {
+    int token, query;
+  };
+  const Delays cases[] = {{0, 0}, {0, 1}, {0, 5}, {0, 20}, {0, 100}, {5, 0}};
+  std::printf(
+      "%d turns each; run = the program's query run, cli = cheyu-cli query; ratio = "
+      "program / loop, of the best turns (of the medians)\n",
+      rounds);
+  std::printf("%6s %6s %6s %10s %10s %15s %8s %8s %15s\n", "token", "answer", "rows", "loop r/s",
+              "run r/s", "run ratio", "loop s", "cli s", "cli ratio");
+  for (const Delays& d : cases) {
+    cheyu::test::QueryHarness h({"--query-delay-ms", std::to_string(d.query), "--token-delay-ms",
+                                 std::to_string(d.token), "--query-occupied-rate", "0.3"});
+    // About a second of the loop's rows.
+    const std::vector<std::string> probe = GbkPlates(cheyu::test::QueryHarness::NumberedPlates(40));
+    double probeSeconds = BareRun(h.base(), probe);
+    const int rows =
+        std::clamp(static_cast<int>(1.0 * probe.size() / std::max(probeSeconds, 1e-3)), 40, 20000);
+    const std::vector<std::string> utf8 = cheyu::test::QueryHarness::NumberedPlates(rows);
+    const std::vector<std::string> gbk = GbkPlates(utf8);
+    const fs::path numbers = work / "numbers.txt";
+    std::string file;
+    for (const auto& p : gbk) file += p + "\r\n";
+    cheyu::WriteFileAtomically(numbers, file);
+    const std::string base = h.base();
+    setenv("CHEYU_TOKEN_ENDPOINT", (base + "/token").c_str(), 1);
+    setenv("CHEYU_QUERY_ENDPOINT", (base + "/query").c_str(), 1);
+    setenv("CHEYU_ACCOUNT", cheyu::test::kAccount, 1);
+    setenv("CHEYU_ACCOUNT_SECRET", cheyu::test::kSecret, 1);
+
+    std::vector<double> loop, run, loopProcess, cli;
+    int runs = 0;
+    // The sides take turns, and which goes first changes every round (ABBA…).
+    for (int r = 0; r < rounds; ++r) {
+      auto bare = [&] { loop.push_back(BareRun(base, gbk)); };
+      auto program = [&] { run.push_back(ProgramRun(h, utf8, runs)); };
+      auto bareProcess = [&] {
+        loopProcess.push_back(
+            ProcessRun({CHEYU_BARE_LOOP_PATH, base + "/token", base + "/query",
+                        cheyu::test::kAccount, cheyu::test::kSecret, numbers.string()}));
+      };
+      auto cliProcess = [&] {
+        cli.push_back(ProcessRun({CHEYU_CLI_PATH, "query", numbers.string()}));
+      };
+      if (r % 2 == 0) {
+        bare(), program(), bareProcess(), cliProcess();
+      } else {
+        program(), bare(), cliProcess(), bareProcess();
+      }
+      cheyu::HttpRequest(base + "/query/clear", cheyu::kHttpPost);
+    }
+    for (const auto* v : {&loop, &run, &loopProcess, &cli}) {
+      if (std::find_if(v->begin(), v->end(), [](double s) { return s < 0; }) != v->end()) {
+        measured = false;
+      }
+    }
+    const double loopRate = rows / Best(loop), runRate = rows / Best(run);
+    std::printf("%3d ms %3d ms %6d %10.1f %10.1f %7.3f (%5.3f) %8.3f %8.3f %7.3f (%5.3f)\n",
+                d.token, d.query, rows, loopRate, runRate, runRate / loopRate,
+                Median(loop) / Median(run), Best(loopProcess), Best(cli),
+                Best(loopProcess) / Best(cli), Median(loopProcess) / Median(cli));
+  }
+  fs::remove_all(work);
+
+  // The session store's share at 0 ms: off and on in turn, twice each.
+  cheyu::test::QueryHarness h({"--query-occupied-rate", "0.3"});
+  double best[2] = {0, 0};
+  int runs = 0;
+  for (bool store : {false, true, false, true}) {
+    RunResult r = StoreRun(h, bigRun, store, runs);
     cheyu::HttpRequest(h.base() + "/query/clear", cheyu::kHttpPost);
-    RunResult r = Run(h, c.rows, c.store);
     if (r.seconds <= 0) {
-      std::printf("run of %d rows did not finish\n", c.rows);
+      std::printf("run of %d rows did not finish\n", bigRun);
       return 1;
     }
-    const double rate = c.rows / r.seconds;
-    const double protocol = 2.0 / (token + query);
-    std::printf("%4d ms %3d ms %7d %5s %9.1f %9.1f %9.3f", c.tokenDelayMs, c.queryDelayMs, c.rows,
-                c.store ? "on" : "off", rate, protocol, rate / protocol);
-    if (c.queryDelayMs > 0) {
-      const double limit = 2000.0 / c.queryDelayMs;
-      std::printf(" %8.1f %8.3f", limit, rate / limit);
-    } else {
-      std::printf(" %8s %8s", "-", "-");
-    }
-    std::printf(" %6.2f ms\n", r.longestReadMs);
-    if (c.queryDelayMs == 0 && c.tokenDelayMs == 0) best[c.store] = std::max(best[c.store], rate);
+    const double rate = bigRun / r.seconds;
+    std::printf("%d rows at 0 ms, store %-3s: %9.1f rows/s, longest read of the list %.2f ms\n",
+                bigRun, store ? "on" : "off", rate, r.longestReadMs);
+    best[store] = std::max(best[store], rate);
   }
   std::printf("store on / store off at 0 ms (best of two each): %.3f\n", best[1] / best[0]);
+  if (!measured) {
+    std::printf("a run did not finish or a row got no answer\n");
+    return 1;
+  }
   return 0;
 }

@@ -48,7 +48,8 @@ struct SiteOptions {
   std::string user = "demo";
   std::string password = "demo";
   std::string province = "京";
-  bool hostileFrame = false;  // the publication page holds a frame that posts junk snapshots
+  bool hostileFrame = false;   // the publication page holds a frame that posts junk snapshots
+  bool byteOrderMark = false;  // every page answer starts with a UTF-8 byte-order mark
 };
 
 SiteOptions g_options;
@@ -312,7 +313,8 @@ void Endpoint(const httplib::Request& req, httplib::Response& res, bool segments
     data = {{"totalCount", TotalCount(page)}, {"content", content}};
   }
   nlohmann::json answer = {{"code", 200}, {"message", "成功"}, {"data", data}};
-  res.set_content(answer.dump(), "application/json; charset=utf-8");
+  res.set_content((g_options.byteOrderMark ? "\xEF\xBB\xBF" : "") + answer.dump(),
+                  "application/json; charset=utf-8");
   if (page == g_options.faultPage && g_options.fault == "status") res.status = 500;
 }
 
@@ -407,6 +409,8 @@ void AddOptions(CLI::App& app) {
   app.add_option("--site-user", g_options.user, "Login name");
   app.add_option("--site-password", g_options.password, "Login password");
   app.add_option("--site-province", g_options.province, "Province character of overdue numbers");
+  app.add_flag("--site-byte-order-mark", g_options.byteOrderMark,
+               "Every page answer starts with a UTF-8 byte-order mark");
   app.add_flag("--site-hostile-frame", g_options.hostileFrame,
                "The publication page holds a frame of another origin posting junk snapshots");
 }

@@ -24,20 +24,21 @@ long IntegerValue(const Text& text) {
 }  // namespace
 
 std::optional<HarvestPage> ReadHarvestPage(const Bytes& answer, const std::vector<Text>& path) {
-  JsonDocument doc;
-  if (!doc.Parse(Utf8ToGbk(answer))) return std::nullopt;
+  // The page is parsed once and stepped down in place; only the fields read become GBK.
+  HarvestPage page;
+  JsonDocument& doc = page.content;
+  if (!doc.ParseUtf8(WithoutUtf8Mark(answer))) return std::nullopt;
   for (const Text& step : path) {
     if (doc.TypeOf(step) != kJsonObject) return std::nullopt;
-    doc = doc.GetDocument(step);
+    doc.StepDown(step);
   }
   if (doc.TypeOf({}) != kJsonObject) return std::nullopt;
   const JsonType contentType = doc.TypeOf(site::kContentField);
   if (contentType != kJsonNothing && contentType != kJsonArray) return std::nullopt;
-  HarvestPage page;
   page.totalCount = doc.GetText(site::kTotalCountField);
   // The array is looked up by name once; its entries are then reached by index alone.
-  page.content = doc.GetDocument(site::kContentField);
-  page.entries = page.content.MemberCount();
+  doc.StepDown(site::kContentField);
+  page.entries = doc.MemberCount();
   return page;
 }
 
@@ -46,7 +47,7 @@ PagingResult HarvestPages(const Text& url, Text cookies, const Text& formSuffix,
                           long maxPages) {
   PagingResult result;
   long total = 0;
-  Text previousContent;
+  JsonDocument previousContent;
   for (long page = 1;; ++page) {
     if (stop.stop_requested()) {
       result.end = PagingEnd::Stopped;
@@ -88,14 +89,13 @@ PagingResult HarvestPages(const Text& url, Text cookies, const Text& formSuffix,
       return result;
     }
     // A site that answers every page number with the same page would never end.
-    Text content = read->content.Stringify();
-    if (page > 1 && content == previousContent) {
+    if (page > 1 && read->content == previousContent) {
       controls.WriteLog("第"_gbk + std::to_string(page) + "页与上一页相同,停止获取"_gbk);
       result.end = PagingEnd::Guarded;
       return result;
     }
-    previousContent = std::move(content);
     rules.takeEntries(read->content, n);
+    previousContent = std::move(read->content);
     ++result.pagesTaken;
     result.entriesTaken += n;
   }

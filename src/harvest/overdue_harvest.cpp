@@ -32,7 +32,7 @@ Text PlateTypeOfSuffix(const Text& formSuffix) {
 std::vector<Text> OverdueNumbersOfPage(const JsonDocument& content, int n) {
   std::vector<Text> numbers(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    numbers[i] = content.GetText("[" + std::to_string(i) + "]." + site::kPlateField);
+    numbers[i] = content.ElementMemberText(static_cast<std::size_t>(i), site::kPlateField);
   }
   return numbers;
 }

@@ -18,9 +18,9 @@ Text SegmentFormSuffix(const Text& glbm, const Text& hpzl, const Text& startTime
 std::vector<SegmentRow> SegmentRowsOfPage(const JsonDocument& content, int n) {
   std::vector<SegmentRow> rows(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    Text entry = "[" + std::to_string(i) + "].";
-    rows[i].segment = content.GetText(entry + site::kSegmentField);
-    rows[i].releaseTime = content.GetText(entry + site::kReleaseTimeField);
+    rows[i].segment = content.ElementMemberText(static_cast<std::size_t>(i), site::kSegmentField);
+    rows[i].releaseTime =
+        content.ElementMemberText(static_cast<std::size_t>(i), site::kReleaseTimeField);
   }
   return rows;
 }

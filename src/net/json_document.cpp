@@ -113,7 +113,7 @@ int NestingDepth(std::string_view text) {
 // Deeper nesting than the limit is refused before parsing, and the setters refuse what would
 // nest a document deeper (see Fits), so neither parsing, copying nor writing a document ever
 // recurses deeper than that.
-std::optional<Json> ParseUtf8(std::string_view utf8) {
+std::optional<Json> ParseJsonText(std::string_view utf8) {
   if (NestingDepth(utf8) > kJsonDepthLimit) return std::nullopt;
   Json parsed;
   if (!ParseOrderedJson(utf8, parsed)) return std::nullopt;
@@ -131,7 +131,7 @@ std::optional<NewValue> MakeValue(const Text& value, bool asJson) {
   if (!asJson) return NewValue{Json(GbkToUtf8(value)), 0};
   if (value.empty()) return NewValue{Json::object(), 1};
   const std::string utf8 = GbkToUtf8(value);
-  auto parsed = ParseUtf8(utf8);
+  auto parsed = ParseJsonText(utf8);
   if (!parsed) return std::nullopt;
   return NewValue{std::move(*parsed), NestingDepth(utf8)};
 }
@@ -219,8 +219,40 @@ JsonDocument& JsonDocument::operator=(JsonDocument&& other) noexcept {
 
 bool JsonDocument::Parse(const Text& json) {
   value_->root = nullptr;
-  if (auto parsed = ParseUtf8(GbkToUtf8(json))) value_->root = std::move(*parsed);
+  if (auto parsed = ParseJsonText(GbkToUtf8(json))) value_->root = std::move(*parsed);
   return !value_->root.is_null();
+}
+
+bool JsonDocument::ParseUtf8(std::string_view utf8) {
+  utf8 = utf8.substr(0, utf8.find('\0'));
+  // A text that GBK would change (a character it lacks, a malformed byte) takes the round trip,
+  // so that it reads exactly as it always has.
+  if (!RoundTripsThroughGbk(utf8)) return Parse(Utf8ToGbk(utf8));
+  value_->root = nullptr;
+  if (auto parsed = ParseJsonText(utf8)) value_->root = std::move(*parsed);
+  return !value_->root.is_null();
+}
+
+void JsonDocument::StepDown(const Text& path) {
+  Json* v = ResolveMutable(value_->root, path);
+  Json taken = v ? std::move(*v) : Json(nullptr);
+  value_->root = std::move(taken);
+}
+
+Text JsonDocument::ElementMemberText(std::size_t index, std::string_view name) const {
+  const Json& root = value_->root;
+  if (!root.is_array() || index >= root.size()) return {};
+  const Json& element = root[index];
+  if (!element.is_object()) return {};
+  const std::string utf8 = GbkToUtf8(name);
+  for (const auto& [key, value] : element.get_ref<const Json::object_t&>()) {
+    if (key == utf8) return ValueText(&value, false);
+  }
+  return {};
+}
+
+bool JsonDocument::operator==(const JsonDocument& other) const {
+  return value_->root == other.value_->root;
 }
 
 Text JsonDocument::Stringify() const { return Compact(value_->root); }

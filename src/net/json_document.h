@@ -2,7 +2,9 @@
 // One JSON value and questions about it by path ("data", "content[3].subhd", "[0].x"). Texts in
 // and out are GBK; inside the value is UTF-8. Input nested deeper than kJsonDepthLimit is
 // refused like any text that is not JSON.
+#include <cstddef>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "text/text.h"
@@ -35,6 +37,18 @@ class JsonDocument {
   bool Parse(const Text& json);
   // Compact JSON text of the root.
   Text Stringify() const;
+
+  // What Parse(Utf8ToGbk(utf8)) does, for a page as the site sends it, without taking the whole
+  // text through GBK and back: the text ends at its first NUL, and the values read come out as
+  // the same GBK texts.
+  bool ParseUtf8(std::string_view utf8);
+  // The root := the value at path, what `*this = GetDocument(path)` gives, without a copy.
+  void StepDown(const Text& path);
+  // What GetText("[index]." + name) gives for a plain member name (no "." or "["), without
+  // building and reading that path: the harvests read two fields of every entry.
+  Text ElementMemberText(std::size_t index, std::string_view name) const;
+  // The same value: members in the same order, equal elements, equal numbers.
+  bool operator==(const JsonDocument& other) const;
 
   // Member at path := value as a string, or parsed as JSON with asJson (empty counts as {}).
   void SetText(const Text& path, const Text& value, bool asJson = false);

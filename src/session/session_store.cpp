@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-#include "files/file_io.h"
 #include "session/session_database.h"
 #include "text/encoding.h"
 

@@ -17,6 +17,15 @@ std::string GbkToUtf8(std::string_view gbk);
 // A GBK text from UTF-8 bytes; what GBK cannot hold becomes "?", the text ends at the first NUL.
 Text Utf8ToGbk(std::string_view utf8);
 
+// True when Utf8ToGbk then GbkToUtf8 gives `utf8` back unchanged: well-formed UTF-8 without a
+// NUL whose every character GBK holds and reads back as itself. Such a text may be worked on as
+// it is wherever the system would take it through GBK first.
+bool RoundTripsThroughGbk(std::string_view utf8);
+
+// The text after a leading UTF-8 byte-order mark (the whole text when it has none). Pages and
+// answers in UTF-8 may start with one; it is no part of what they say.
+std::string_view WithoutUtf8Mark(std::string_view utf8);
+
 // The GUI's edge: GBK <-> UTF-16 (QString holds UTF-16).
 std::u16string GbkToUtf16(std::string_view gbk);
 Text Utf16ToGbk(std::u16string_view utf16);

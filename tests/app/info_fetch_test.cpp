@@ -55,7 +55,18 @@ TEST(InfoFetch, LineCountFillsTheSelector) {
   struct Case {
     std::string answer;
     int entries;
-  } cases[] = {{"3", 3}, {"12ab", 12}, {"x", 0}, {"0", 0}, {"", 0}, {"2\r\n", 2}};
+  } cases[] = {{"3", 3},
+               {"12ab", 12},
+               {"x", 0},
+               {"0", 0},
+               {"", 0},
+               {"2\r\n", 2},
+               {"\xEF\xBB\xBF"
+                "4",
+                4},
+               {"\xEF\xBB"
+                "4",
+                0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     test::StandinProcess info({"--role", "info", "--info-lines", c.answer});

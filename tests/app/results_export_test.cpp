@@ -72,6 +72,51 @@ TEST_F(ResultsExportTest, PythonReadsBackTheSameRows) {
             "2,\"粤B,\"\"8\"\"\",\"该号牌\"\"已被\"\"选用,请换号\",未查询,\r\n");
 }
 
+// The table as exported, byte for byte: every kind of row, texts that need quotes, column 2
+// texts repeated and not, rows answered in the same second and not, a GBK byte (the euro sign)
+// that has no two-byte form; then the ticked rows alone.
+TEST(ResultsTable, SameBytesForEveryKindOfRow) {
+  QueryList list;
+  list.Append(std::vector<Text>{Gbk("京A12345"), Gbk("京A12346"), Gbk("粤B,\"8\""), "A12345",
+                                Gbk("苏E00001"), Gbk("京A99999"), Gbk("€A1"), ""},
+              Gbk("2024-03-07"), RowNumbering::OneBased);
+  list.SetStatus(1, RowStatus::Available);
+  list.SetAnsweredAt(1, 1700000000);
+  list.SetNote(2, Gbk("该号牌\"已被\"选用,请换号"));
+  list.SetCellColour(2, 1, kColourBlack, kColourQuerying);
+  list.SetNote(3, Gbk("Err.失败"));
+  list.SetAnsweredAt(3, 1700000000);
+  list.SetStatus(4, RowStatus::Occupied);
+  list.SetAnsweredAt(4, 1700000100);
+  list.SetCellColour(5, 1, kColourBlack, kColourOverdue);
+  list.SetNote(6, "a\r\nb");
+  list.SetAnsweredAt(6, 1700000001);
+  list.SetNote(7, Gbk("2024-03-07"));
+  const auto time = [](std::uint32_t s) {
+    return s ? "t" + std::to_string(s) + (s == 1700000100 ? ",x" : "") : std::string();
+  };
+  EXPECT_EQ(BuildCsv(list, time),
+            "\xEF\xBB\xBF"
+            "Id,号牌,投放日期/结果,状态,查询时间\r\n"
+            "1,京A12345,2024-03-07,未查询,\r\n"
+            "2,京A12346,2024-03-07,可用,t1700000000\r\n"
+            "3,\"粤B,\"\"8\"\"\",\"该号牌\"\"已被\"\"选用,请换号\",未得结果,\r\n"
+            "4,A12345,Err.失败,未得结果,t1700000000\r\n"
+            "5,苏E00001,2024-03-07,占用,\"t1700000100,x\"\r\n"
+            "6,京A99999,2024-03-07,逾期,\r\n"
+            "7,€A1,\"a\r\n"
+            "b\",未得结果,t1700000001\r\n"
+            "8,,2024-03-07,未查询,\r\n");
+  list.SetChecked(2, true);
+  list.SetChecked(6, true);
+  EXPECT_EQ(BuildCsv(list, time),
+            "\xEF\xBB\xBF"
+            "Id,号牌,投放日期/结果,状态,查询时间\r\n"
+            "3,\"粤B,\"\"8\"\"\",\"该号牌\"\"已被\"\"选用,请换号\",未得结果,\r\n"
+            "7,€A1,\"a\r\n"
+            "b\",未得结果,t1700000001\r\n");
+}
+
 TEST_F(ResultsExportTest, UnwritableFileIsSaidAndNothingIsLeft) {
   test::WriteFile(folder_ / "plain", "x");
   QueryList list;

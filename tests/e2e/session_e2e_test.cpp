@@ -6,6 +6,7 @@
 
 #include "session/session_store.h"
 #include "support/app_process.h"
+#include "support/file_bytes.h"
 #include "support/wait_until.h"
 #include "text/encoding.h"
 
@@ -56,6 +57,50 @@ TEST(SessionE2E, TheLastSessionComesBackAtStart) {
   AppProcess second(work + "/b", runtime);
   EXPECT_EQ(second.WaitExit(30s), 0);
   EXPECT_NE(second.Boxes().find("请勿重复打开！"), std::string::npos);
+  unsetenv("CHEYU_APP");
+  fs::remove_all(work);
+}
+
+// A session file with one damaged page: the window starts with the rows that could be read and
+// a box (and a log line) saying how many came back and what the old file is now called.
+TEST(SessionE2E, ADamagedFileGivesBackItsReadableRowsWithABox) {
+  const std::string work = MakeTempDir("cheyu-session-damaged-e2e");
+  const fs::path run = fs::path(work) / "run";
+  fs::create_directories(run / "data");
+  fs::copy_file(AppPath(), run / "cheyu");
+  constexpr int kRows = 20000;
+  {
+    SegmentList segments;
+    QueryList queries;
+    SessionStore store((run / "data").string(), {});
+    store.Watch(segments, queries);
+    std::vector<Text> plates;
+    for (int i = 0; i < kRows; ++i) plates.push_back(Gbk("京A") + std::to_string(10000 + i));
+    queries.Append(plates, "2024-03-07", RowNumbering::OneBased);
+  }
+  const fs::path file = run / "data" / "session.sqlite3";
+  std::string bytes = ReadFile(file);
+  const std::size_t page = 4096, middle = bytes.size() / page / 2;
+  for (std::size_t i = 0; i < page; ++i) bytes[middle * page + i] = static_cast<char>(0xA5);
+  WriteFile(file, bytes);
+
+  setenv("CHEYU_APP", (run / "cheyu").c_str(), 1);
+  AppProcess app(work + "/a", work + "/runtime", {{"CHEYU_INFO_BASE", "http://127.0.0.1:9"}});
+  ASSERT_TRUE(app.WaitReady());
+  EXPECT_TRUE(
+      WaitUntil([&] { return app.Boxes().find("已读回其中") != std::string::npos; }, 20s, 100ms))
+      << app.Boxes();
+  const int rows = app.Dump("main")["MainWindow"]["超级列表框3"]["rows"];
+  EXPECT_GT(rows, kRows * 9 / 10);
+  EXPECT_LT(rows, kRows);
+  const std::string boxes = app.Boxes();
+  EXPECT_NE(boxes.find("温馨提示：|上次的会话文件已损坏，已读回其中" + std::to_string(rows) + "行"),
+            std::string::npos)
+      << boxes;
+  EXPECT_NE(boxes.find("原文件已改名为 session-"), std::string::npos) << boxes;
+  EXPECT_NE(app.Dump("main")["MainWindow"]["编辑框_日志"]["text"].get<std::string>().find(
+                "上次的会话文件已损坏，已读回其中"),
+            std::string::npos);
   unsetenv("CHEYU_APP");
   fs::remove_all(work);
 }

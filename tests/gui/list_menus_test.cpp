@@ -125,5 +125,31 @@ TEST_F(ListMenusTest, ImportAndExportThroughTheChosenFile) {
   EXPECT_EQ(boxes.size(), 1);
 }
 
+// A file saved by a UTF-16 editor and one with a UTF-8 mark before GBK lines give the plates the
+// user wrote, and the log box says what the import had to decide.
+TEST_F(ListMenusTest, ImportReadsTheFileAsItsEditorSavedIt) {
+  namespace fs = std::filesystem;
+  test::TempDir temp{"cheyu-list-menus"};
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t u : std::u16string_view(u"京A12345\r\n　粤B6789C\r\n")) {
+    utf16 += static_cast<char>(u & 0xFF), utf16 += static_cast<char>(u >> 8);
+  }
+  test::WriteFile(temp.path() / "utf16.txt", utf16);
+  test::WriteFile(temp.path() / "marked.txt", "\xEF\xBB\xBF" + Gbk("沪C1D2E\r\n"));
+  int rows = 0;
+  for (auto [name, added] : {std::pair{"utf16.txt", 2}, std::pair{"marked.txt", 1}}) {
+    QString chosen = QString::fromStdString((temp.path() / name).string());
+    menus().SetFileChooser([chosen](bool) { return std::optional<QString>(chosen); });
+    Trigger(window->queryMenu(), "导入号码[一行一个]");
+    rows += added;
+    ASSERT_EVENTUALLY_EQ(queryView().rowCount(), rows);
+  }
+  EXPECT_EQ(queryView().index(0, 1).data().toString(), QString::fromUtf8("京A12345"));
+  EXPECT_EQ(queryView().index(1, 1).data().toString(), QString::fromUtf8("粤B6789C"));
+  EXPECT_EQ(queryView().index(2, 1).data().toString(), QString::fromUtf8("沪C1D2E"));
+  EXPECT_EVENTUALLY(window->logBox()->toPlainText().contains(
+      QString::fromUtf8("导入号码：文件以UTF-8标记开头，其中1行不是UTF-8，已按GBK读入")));
+}
+
 }  // namespace
 }  // namespace cheyu

@@ -84,6 +84,31 @@ TEST(SegmentHarvest, EveryRowOfEveryPageInSiteOrder) {
             (std::vector<std::pair<HarvestKind, bool>>{{HarvestKind::Segments, true}}));
 }
 
+// A site whose answers start with a UTF-8 byte-order mark harvests the same rows and numbers
+// as one without it.
+TEST(Harvest, PagesWithAByteOrderMarkAreRead) {
+  StandinSite plain({"--site-pages", "2"});
+  StandinSite marked({"--site-pages", "2", "--site-byte-order-mark"});
+  SegmentRun segments[2];
+  OverdueRun overdue[2];
+  StandinSite* sites[2] = {&plain, &marked};
+  for (int i = 0; i < 2; ++i) {
+    segments[i].Run(*sites[i], sites[i]->Session(), kSegmentSuffix);
+    overdue[i].Run(*sites[i], sites[i]->Session(), kOverdueSuffix);
+  }
+  ASSERT_EQ(segments[0].list.Size(), 20u);
+  ASSERT_EQ(segments[1].list.Size(), 20u);
+  for (std::size_t r = 0; r < 20; ++r) {
+    for (int column : {0, 1}) {
+      EXPECT_EQ(segments[1].list.CellText(r, column), segments[0].list.CellText(r, column));
+    }
+  }
+  EXPECT_EQ(segments[1].controls.Log(), segments[0].controls.Log());
+  ASSERT_EQ(overdue[0].set.Size(), 20u);
+  EXPECT_EQ(overdue[1].set.Entries(), overdue[0].set.Entries());
+  EXPECT_EQ(overdue[1].controls.Log(), overdue[0].controls.Log());
+}
+
 // The count line: the segment harvest writes it once for the first non-zero total; the
 // overdue harvest writes it on every page until the total is not 0.
 TEST(HarvestCountLine, WrittenForTheFirstNonZeroTotal) {

@@ -72,6 +72,44 @@ TEST(JsonDocument, HarvestPageReading) {
   EXPECT_EQ(missing.TypeOf(""), kJsonNothing);
 }
 
+// A UTF-8 page parsed as it came reads as its GBK form parsed: the same members (names GBK
+// makes one are one), the same texts, the same failures.
+TEST(JsonDocument, Utf8ParseReadsAsTheGbkParse) {
+  const std::string texts[] = {
+      R"({"a":[{"x":"京A","y":1.0},{"x":"😀"}],"b":{"c":2}})",
+      R"({"k😀":1,"k😁":2,"k?":3,"a":[{"x":"\u4eac"}]})",
+      "{\"a\":[{\"x\":\"\xFF\"}]}",
+      std::string("{\"a\":[{\"x\":1}]}\0tail", 20),
+      "\xEF\xBB\xBF{}",
+      "<html></html>",
+      "",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    JsonDocument utf8, gbk;
+    ASSERT_EQ(utf8.ParseUtf8(text), gbk.Parse(Utf8ToGbk(text)));
+    EXPECT_EQ(utf8.Stringify(), gbk.Stringify());
+    EXPECT_TRUE(utf8 == gbk);
+    std::vector<Text> names, gbkNames;
+    EXPECT_EQ(utf8.MemberNames("", names), gbk.MemberNames("", gbkNames));
+    EXPECT_EQ(names, gbkNames);
+    // Stepping down in place gives what GetDocument gives; an entry's member reads as its path.
+    JsonDocument stepped = utf8;
+    stepped.StepDown("a");
+    EXPECT_TRUE(stepped == gbk.GetDocument("a"));
+    for (std::size_t i = 0; i < 3; ++i) {
+      for (const char* name : {"x", "y", "z"}) {
+        EXPECT_EQ(stepped.ElementMemberText(i, name),
+                  gbk.GetText("a[" + std::to_string(i) + "]." + name));
+      }
+    }
+  }
+  JsonDocument one, other;
+  ASSERT_TRUE(one.ParseUtf8(R"({"a":1,"b":2})"));
+  ASSERT_TRUE(other.ParseUtf8(R"({"b":2,"a":1})"));
+  EXPECT_FALSE(one == other);  // members in another order are another page
+}
+
 TEST(JsonDocument, PathsMayStartWithAnIndex) {
   JsonDocument doc;
   ASSERT_TRUE(doc.Parse(R"([{"x":"first","m":{"k":1,"j":2}},{"x":"second"}])"));

@@ -101,29 +101,38 @@ class RecordingQueryPort : public QueryPort {
   bool WaitFor(const std::string& event, int times = 1,
                std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] {
+    ++awaited_[event];
+    const bool seen = changed_.wait_for(lock, timeout, [&] {
       auto it = counts_.find(event);
       return it != counts_.end() && it->second >= times;
     });
+    --awaited_[event];
+    return seen;
   }
 
   std::atomic<int> lineIndex{0};
 
  private:
+  // Each event is counted as it is recorded, and a waiter is woken only by the event it waits
+  // for, so that recording costs the same at row 100,000 as at row 1 (a run records a few events
+  // per row, and the workers wait for this lock meanwhile).
   void Record(std::string e) {
     std::lock_guard lock(mutex_);
     ++counts_[e];
+    auto waiting = awaited_.find(e);
+    const bool wake = waiting != awaited_.end() && waiting->second > 0;
     if (auto colon = e.find(':'); colon != std::string::npos) {
       last_[e.substr(0, colon + 1)] = e.substr(colon + 1);
     }
     events_.push_back(std::move(e));
-    changed_.notify_all();
+    if (wake) changed_.notify_all();
   }
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> events_;
   std::unordered_map<std::string, int> counts_;
-  std::map<std::string, std::string> last_;  // "remaining:" → the last value after it
+  std::unordered_map<std::string, int> awaited_;  // events waited for, with their waiters
+  std::map<std::string, std::string> last_;       // "remaining:" → the last value after it
 };
 
 // A filter's calls as "running", "over", "query list" and

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "text/codepage.h"
 #include "text/utf16.h"
 
@@ -93,6 +94,77 @@ TEST(Conversions, EveryCharacterLeavesAMark) {
     ASSERT_GE(gbk.size(), 3u) << std::hex << static_cast<unsigned long>(c);
     ASSERT_EQ(gbk.front(), 'a');
     ASSERT_EQ(gbk.back(), 'b');
+  }
+}
+
+// A text that passes may skip the trip through GBK: for it the trip changes nothing. Chinese
+// pages pass; a character GBK lacks or any byte that is not well-formed UTF-8 does not.
+TEST(Conversions, TextsThatComeBackFromGbkUnchanged) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {"A1B300 ~ A1B399", true},
+      {"京A1B308,苏E 粤B·成功！", true},
+      {"a😀", false},
+      {"\xEF\xBB\xBF{}", false},        // the byte-order mark: GBK has none
+      {std::string("a\0b", 3), false},  // the text would end at the NUL
+      {"\xE4\xBA", false},              // a cut character
+      {"\xC0\xAF", false},              // overlong "/"
+      {"\xE0\x80\xAF", false},          // overlong "/"
+      {"\xED\xA0\x80", false},          // a surrogate
+      {"\xF4\x90\x80\x80", false},      // past U+10FFFF
+      {"\x80", false},
+      {"\xFF", false},
+  };
+  for (const auto& [utf8, passes] : cases) {
+    EXPECT_EQ(RoundTripsThroughGbk(utf8), passes) << test::Hex(utf8);
+    if (passes) {
+      EXPECT_EQ(GbkToUtf8(Utf8ToGbk(utf8)), utf8);
+    }
+  }
+  // Every character: one that passes comes back as itself.
+  auto utf8 = [](char32_t c) { return codepage::Utf8Encode(std::u32string_view(&c, 1)); };
+  for (char32_t c = 0x80; c < 0x30000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string one = utf8(c);
+    if (RoundTripsThroughGbk(one)) {
+      ASSERT_EQ(GbkToUtf8(Utf8ToGbk(one)), one) << test::Hex(one);
+    }
+  }
+}
+
+TEST(Conversions, ByteOrderMarkDroppedOnlyAtTheStart) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xEF\xBB\xBF{}", "{}"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF"},
+      {" \xEF\xBB\xBF", " \xEF\xBB\xBF"},
+      {"\xEF\xBB", "\xEF\xBB"},
+      {"", ""},
+  };
+  for (const auto& [text, after] : cases)
+    EXPECT_EQ(WithoutUtf8Mark(text), after) << test::Hex(text);
+}
+
+// The conversions take characters one at a time and remember them; that must give what the
+// tables give for the whole text, for every character and every two-byte GBK pair.
+TEST(Conversions, OneCharacterAtATimeIsTheWholeTable) {
+  auto utf8 = [](char32_t c) { return codepage::Utf8Encode(std::u32string_view(&c, 1)); };
+  for (char32_t c = 0x80; c <= 0x10FFFF; c += (c < 0x30000 ? 1 : 0x3FF)) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string text = "a" + utf8(c) + "b";
+    ASSERT_EQ(Utf8ToGbk(text), codepage::GbkEncode(codepage::Utf8Decode(text))) << test::Hex(text);
+  }
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int trail = 0x00; trail <= 0xFF; ++trail) {
+      const std::string text = {'a', static_cast<char>(lead), static_cast<char>(trail), 'b'};
+      ASSERT_EQ(GbkToUtf8(text), codepage::Utf8Encode(codepage::GbkDecode(text)))
+          << test::Hex(text);
+    }
+  }
+  // Runs of characters, and what is no character in the middle of them.
+  const std::string mixed[] = {Gbk("京A苏E粤B"), "\xBE\xA9\xFF\xBE\xA9", "\xBE", "\x80\xBE\xA9",
+                               "a\xBE\xA9"};
+  for (const std::string& gbk : mixed) {
+    EXPECT_EQ(GbkToUtf8(gbk), codepage::Utf8Encode(codepage::GbkDecode(gbk))) << test::Hex(gbk);
   }
 }
 

@@ -1,7 +1,9 @@
 #include "app/results/csv_export.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "files/file_io.h"
 #include "lists/result_kind.h"
@@ -24,14 +26,46 @@ std::string LocalTimeText(std::uint32_t secondsSince1970) {
   return text;
 }
 
-std::string CsvField(std::string_view utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(utf8);
-  std::string out = "\"";
+namespace {
+
+bool NeedsQuotes(std::string_view utf8) {
+  return utf8.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+void AppendField(std::string& out, std::string_view utf8) {
+  if (!NeedsQuotes(utf8)) {
+    out.append(utf8);
+    return;
+  }
+  out += '"';
   for (char c : utf8) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A GBK text as a field, appended straight into the table; ASCII needs no conversion.
+void AppendGbkField(std::string& out, std::string_view gbk) {
+  if (IsAscii(gbk)) {
+    AppendField(out, gbk);
+  } else {
+    AppendField(out, GbkToUtf8(gbk));
+  }
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view utf8) {
+  std::string out;
+  AppendField(out, utf8);
   return out;
 }
 
@@ -40,13 +74,46 @@ std::string BuildCsv(const QueryList& list,
   bool anyTicked = false;
   list.Visit([&](const QueryRowView& row) { anyTicked = anyTicked || row.checked; });
   std::string out = "\xEF\xBB\xBFId,号牌,投放日期/结果,状态,查询时间\r\n";
+  out.reserve(out.size() + list.Size() * 48);
+  // Column 2 holds a few texts many times over (a release date, a service message): each is
+  // converted once. So are the five kind names, and the time of each second.
+  std::vector<std::string> noteFields;
+  std::vector<bool> noteKnown;
+  constexpr std::uint32_t kRememberedTexts = 1u << 20;
+  std::string kindNames[kResultKinds];
+  for (std::size_t k = 0; k < kResultKinds; ++k) {
+    kindNames[k] = GbkToUtf8(ResultKindName(static_cast<ResultKind>(k)));
+  }
+  std::uint32_t timeSeconds = 0;
+  std::string timeField = CsvField(timeText(0));
   list.Visit([&](const QueryRowView& row) {
     if (anyTicked && !row.checked) return;
-    out += std::to_string(row.id);
-    out += ',' + CsvField(GbkToUtf8(row.plate));
-    out += ',' + CsvField(GbkToUtf8(row.note));
-    out += ',' + GbkToUtf8(ResultKindName(ClassifyRow(row)));
-    out += ',' + CsvField(timeText(row.answeredAt));
+    char id[16];
+    out.append(id, static_cast<std::size_t>(std::to_chars(id, id + sizeof id, row.id).ptr - id));
+    out += ',';
+    AppendGbkField(out, row.plate);
+    out += ',';
+    if (row.noteKey < kRememberedTexts) {
+      if (row.noteKey >= noteKnown.size()) {
+        noteKnown.resize(row.noteKey + 1, false);
+        noteFields.resize(row.noteKey + 1);
+      }
+      if (!noteKnown[row.noteKey]) {
+        AppendGbkField(noteFields[row.noteKey], row.note);
+        noteKnown[row.noteKey] = true;
+      }
+      out += noteFields[row.noteKey];
+    } else {
+      AppendGbkField(out, row.note);
+    }
+    out += ',';
+    out += kindNames[static_cast<std::size_t>(ClassifyRow(row))];
+    out += ',';
+    if (row.answeredAt != timeSeconds) {
+      timeSeconds = row.answeredAt;
+      timeField = CsvField(timeText(row.answeredAt));
+    }
+    out += timeField;
     out += "\r\n";
   });
   return out;

@@ -10,7 +10,8 @@ namespace cheyu {
 
 int ParseLineCount(std::string_view answer) {
   long long n = 0;
-  for (char c : answer) {
+  // A service script saved with a byte-order mark sends the mark before its number.
+  for (char c : WithoutUtf8Mark(answer)) {
     if (c < '0' || c > '9') break;
     n = std::min<long long>(n * 10 + (c - '0'), kMaxQueryLines);
   }

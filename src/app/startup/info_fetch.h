@@ -15,7 +15,8 @@ namespace cheyu {
 // with millions of entries.
 inline constexpr int kMaxQueryLines = 10000;
 
-// The leading decimal number of the line-count answer; 0 for a text without one.
+// The leading decimal number of the line-count answer (after a UTF-8 byte-order mark, if any);
+// 0 for a text without one.
 int ParseLineCount(std::string_view answer);
 
 // "   线路[ n ]" for n = 1 … count.
