@@ -167,7 +167,9 @@ TEST(ReleasePublishing, AManifestChangedAfterSigningIsRefusedByVerifyAndTheUpdat
       {"noticeText", "first notice!"},
       {"packageSha256", test::Sha256Hex("another package")},
       {"expires", signedDoc["expires"].get<std::int64_t>() + 86400},
-      {"signature", "0" + signedDoc["signature"].get<std::string>().substr(1)},
+      // Another first digit (a signature of random keys may itself begin with "0").
+      {"signature", (signedDoc["signature"].get<std::string>()[0] == '0' ? "1" : "0") +
+                        signedDoc["signature"].get<std::string>().substr(1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
