@@ -12,7 +12,10 @@
 //
 // Test routes: GET /query/report (JSON: the largest number of queries seen at once, how many are
 // at work and held now, every body received in order, tokens handed out), POST /query/release
-// (form "count=n": lets n held queries go, all without count) and POST /query/clear.
+// (form "count=n": lets the n oldest held queries go, all without count), POST /query/clear and
+// POST /query/outage (form "query=drop|500|…|none" fails every query answered from then on with
+// that fault, also one held before; "token=refuse|none" makes the token endpoint refuse with
+// 403), so that a test can take the services down and bring them back mid-run.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -80,9 +83,13 @@ struct Service {
   int inFlight = 0;
   int maxInFlight = 0;
   int held = 0;
-  int releases = 0;  // held queries allowed to go on
+  // Held queries go on in the order they came: the first `releasedUpTo` of them.
+  std::int64_t heldSoFar = 0;
+  std::int64_t releasedUpTo = 0;
   std::vector<std::string> bodies;
   std::mt19937_64 random;
+  std::string outage;  // the fault of every query from now on; empty: none
+  bool tokenRefused = false;
 };
 
 Service& State() {
@@ -200,10 +207,11 @@ void HandleQuery(const httplib::Request& req, httplib::Response& res) {
     }
     if (o.hold) {
       ++s.held;
-      s.released.wait(lock, [&] { return s.releases > 0; });
-      --s.releases;
+      const std::int64_t ticket = s.heldSoFar++;
+      s.released.wait(lock, [&] { return ticket < s.releasedUpTo; });
       --s.held;
     }
+    if (!s.outage.empty()) fault = s.outage;
   }
   if (o.delayMs > 0) {
     // The delay is what a throughput measurement divides by: wake as close to it as the timer
@@ -242,7 +250,13 @@ void HandleQuery(const httplib::Request& req, httplib::Response& res) {
 
 void HandleToken(const httplib::Request& req, httplib::Response& res) {
   const TokenOptions& o = Tokens();
-  if (req.get_param_value("account") != o.account || req.get_param_value("secret") != o.secret) {
+  bool refused;
+  {
+    std::lock_guard lock(State().mutex);
+    refused = State().tokenRefused;
+  }
+  if (refused || req.get_param_value("account") != o.account ||
+      req.get_param_value("secret") != o.secret) {
     res.status = 403;
     res.set_content("denied", "text/plain");
     return;
@@ -278,9 +292,19 @@ void MountTestRoutes(httplib::Server& server) {
   server.Post("/query/release", [](const httplib::Request& req, httplib::Response& res) {
     Service& s = State();
     std::lock_guard lock(s.mutex);
-    s.releases += req.has_param("count") ? std::stoi(req.get_param_value("count")) : 1 << 30;
+    s.releasedUpTo += req.has_param("count") ? std::stoi(req.get_param_value("count")) : 1 << 30;
     s.released.notify_all();
     res.set_content("released", "text/plain");
+  });
+  server.Post("/query/outage", [](const httplib::Request& req, httplib::Response& res) {
+    Service& s = State();
+    std::lock_guard lock(s.mutex);
+    if (req.has_param("query")) {
+      s.outage = req.get_param_value("query");
+      if (s.outage == "none") s.outage.clear();
+    }
+    if (req.has_param("token")) s.tokenRefused = req.get_param_value("token") == "refuse";
+    res.set_content("outage set", "text/plain");
   });
   server.Post("/query/clear", [](const httplib::Request&, httplib::Response& res) {
     Service& s = State();

@@ -15,7 +15,7 @@
 namespace cheyu {
 namespace {
 
-enum class StatusChoice { Available, Failed, All };
+enum class StatusChoice { Available, Failed, All, Starred };
 
 struct SessionOptions {
   StatusChoice status = StatusChoice::All;
@@ -32,6 +32,8 @@ bool Selected(StatusChoice choice, RowStatus status) {
       return status != RowStatus::Available && status != RowStatus::Occupied;
     case StatusChoice::All:
       return true;
+    case StatusChoice::Starred:  // taken from the starred plates, not from the rows
+      return false;
   }
   return false;
 }
@@ -47,10 +49,20 @@ int Export(const SessionOptions& o) {
   const bool utf8 = o.encoding.empty() ? o.output.empty() : o.encoding == "utf8";
   std::string out;
   std::size_t rows = 0;
+  auto text = [&](const Text& t) { return utf8 ? GbkToUtf8(t) : t; };
   for (const QueryRowRecord& r : contents->queries) {
     if (!Selected(o.status, r.row.status)) continue;
-    out.append(utf8 ? GbkToUtf8(r.row.plate) : r.row.plate).append("\r\n");
+    out.append(text(r.row.plate)).append("\r\n");
     ++rows;
+  }
+  if (o.status == StatusChoice::Starred) {
+    // In the order they were starred; a note follows its plate after a tab.
+    for (const ShortlistEntry& e : contents->choice.starred) {
+      out.append(text(e.plate));
+      if (!e.note.empty()) out.append("\t").append(text(e.note));
+      out.append("\r\n");
+      ++rows;
+    }
   }
   if (o.output.empty()) {
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -74,10 +86,12 @@ std::function<int()> AddSessionCommand(CLI::App& app, CLI::App** subcommand) {
       "export", "print or write the numbers of the stored query list, one a line (CR LF)");
   const std::map<std::string, StatusChoice> statuses{{"available", StatusChoice::Available},
                                                      {"failed", StatusChoice::Failed},
-                                                     {"all", StatusChoice::All}};
+                                                     {"all", StatusChoice::All},
+                                                     {"starred", StatusChoice::Starred}};
   exportCommand
       ->add_option("--status", options->status,
-                   "available, failed (no definite answer) or all; all when left out")
+                   "available, failed (no definite answer), all, or starred (the starred "
+                   "plates, each with its note after a tab); all when left out")
       ->transform(CLI::CheckedTransformer(statuses, CLI::ignore_case));
   exportCommand->add_option("-o,--output", options->output,
                             "write this number file (GBK unless --encoding says otherwise)");

@@ -37,7 +37,7 @@ std::vector<Text> OverdueNumbersOfPage(const JsonDocument& content, int n) {
   return numbers;
 }
 
-void OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& set,
+bool OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& set,
                           const OverdueFileStore& store, HarvestPort& controls,
                           std::stop_token stop) {
   controls.WriteLog("正获取逾期数据...."_gbk);
@@ -52,7 +52,7 @@ void OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& s
   // keep the site from being asked again that day. The numbers taken stay in the set.
   const PagingResult result =
       HarvestPages(url, std::move(cookies), formSuffix, rules, controls, stop);
-  if (result.end == PagingEnd::Stopped) return;
+  if (result.end == PagingEnd::Stopped) return false;
 
   if (result.end == PagingEnd::Unreadable) {
     if (result.pagesTaken == 0) {
@@ -80,6 +80,7 @@ void OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& s
     }
   }
   controls.SetStartable(HarvestKind::Overdue, true);
+  return result.end != PagingEnd::Unreadable;
 }
 
 }  // namespace cheyu

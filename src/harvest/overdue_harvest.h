@@ -34,7 +34,9 @@ std::vector<Text> OverdueNumbersOfPage(const JsonDocument& content, int n);
 // page has no content; then saves the set in the file of the day the harvest ended (when it
 // holds anything), logs the end line and enables 按钮2 again. A page that cannot be read ends
 // the harvest with a line that says so; nothing is saved then (what was taken stays in `set`).
-void OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& set,
+// True when `set` holds the whole harvest: paging ended at a page without content or at the
+// paging guard; false when it was cut short (an unreadable page, the program closing).
+bool OverdueHarvestWorker(Text url, Text cookies, Text formSuffix, OverdueSet& set,
                           const OverdueFileStore& store, HarvestPort& controls,
                           std::stop_token stop = {});
 

@@ -80,7 +80,8 @@ std::optional<QueryRow> QueryList::Row(std::size_t row) const {
   if (row >= rows_.size()) return std::nullopt;
   const StoredRow& r = rows_[row];
   return QueryRow{r.id,      Text(r.plate.view()), Text(noteTexts_.At(r.note)),
-                  r.checked, r.status(),           r.answeredAt};
+                  r.checked, r.status(),           r.answeredAt,
+                  r.owed()};
 }
 
 Text QueryList::CellText(std::size_t row, int column) const {
@@ -134,7 +135,7 @@ void QueryList::Visit(const std::function<void(const QueryRowView&)>& visit) con
     std::optional<CellColour> plateColour;
     if (r.colouredColumns & (1u << kPlateColumn)) plateColour = r.colours[kPlateColumn];
     visit({r.id, r.plate.view(), noteTexts_.At(r.note), r.checked, r.status(), r.answeredAt,
-           plateColour, r.note});
+           plateColour, r.note, r.owed()});
   }
 }
 
@@ -206,10 +207,18 @@ std::vector<QueryRowRecord> QueryList::Records(std::size_t first, std::size_t co
     const StoredRow& r = rows_[i];
     QueryRowRecord& out = records.emplace_back();
     out.row = {r.id,      Text(r.plate.view()), Text(noteTexts_.At(r.note)),
-               r.checked, r.status(),           r.answeredAt};
+               r.checked, r.status(),           r.answeredAt,
+               r.owed()};
     if (r.colouredColumns & (1u << kPlateColumn)) out.plateColour = r.colours[kPlateColumn];
   }
   return records;
+}
+
+void QueryList::Plates(std::size_t first, std::size_t count, std::vector<Text>& plates) const {
+  std::shared_lock lock(mutex_);
+  if (first >= rows_.size()) return;
+  const std::size_t end = first + std::min(count, rows_.size() - first);
+  for (std::size_t i = first; i < end; ++i) plates.emplace_back(rows_[i].plate.view());
 }
 
 void QueryList::Restore(std::span<const QueryRowRecord> records) {
@@ -226,7 +235,8 @@ void QueryList::Restore(std::span<const QueryRowRecord> records) {
       r.answeredAt = record.row.answeredAt;
       r.statusValue = static_cast<std::uint8_t>(record.row.status);
       r.checked = record.row.checked;
-      if (record.plateColour) {
+      r.marks = record.row.owed ? kOwed : 0;
+      if (record.plateColour && !record.row.owed) {
         r.colours[kPlateColumn] = *record.plateColour;
         r.colouredColumns = 1u << kPlateColumn;
         anyColour = true;
@@ -235,9 +245,109 @@ void QueryList::Restore(std::span<const QueryRowRecord> records) {
     rows_ = std::move(rows);
     noteTexts_ = std::move(texts);
     anyColour_ = anyColour;
+    CountOwed();
     layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
+}
+
+void QueryList::MarkAllOwed() {
+  std::size_t n;
+  {
+    std::unique_lock lock(mutex_);
+    for (StoredRow& r : rows_) {
+      r.statusValue = 0;
+      r.answeredAt = 0;
+      r.colouredColumns = 0;
+      r.marks |= kOwed;
+    }
+    anyColour_ = false;
+    n = owed_ = rows_.size();
+  }
+  NotifyAllChanged(n);
+}
+
+void QueryList::MarkOwed(std::span<const std::uint32_t> rows) {
+  std::size_t first = SIZE_MAX, end = 0;
+  {
+    std::unique_lock lock(mutex_);
+    for (std::uint32_t row : rows) {
+      if (row >= rows_.size()) continue;
+      StoredRow& r = rows_[row];
+      if (!r.owed()) ++owed_;
+      r.marks |= kOwed;
+      first = std::min<std::size_t>(first, row);
+      end = std::max<std::size_t>(end, row + 1);
+    }
+  }
+  if (first < end) notifier_.Notify({ListChange::Kind::Changed, first, end - first});
+}
+
+std::size_t QueryList::OwedCount() const {
+  std::shared_lock lock(mutex_);
+  return owed_;
+}
+
+std::optional<RowTicket> QueryList::TakeOwed(std::size_t& cursor, std::uint64_t& layout) {
+  std::unique_lock lock(mutex_);
+  if (layout != layout_) {
+    layout = layout_;
+    cursor = 0;
+  }
+  for (; cursor < rows_.size(); ++cursor) {
+    StoredRow& r = rows_[cursor];
+    if (!r.owed() || r.asking()) continue;
+    r.marks |= kAsking;
+    return RowTicket{cursor++, layout_, Text(r.plate.view())};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> QueryList::Locate(const RowTicket& ticket) const {
+  if (ticket.layout == layout_) {
+    if (ticket.index < rows_.size() && rows_[ticket.index].asking()) return ticket.index;
+    return std::nullopt;
+  }
+  // Rows moved: the row is the one being asked with that plate (two such rows with one plate
+  // would get the same answer anyway).
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const StoredRow& r = rows_[i];
+    if (r.asking() && r.plate.view() == ticket.plate) return i;
+  }
+  return std::nullopt;
+}
+
+bool QueryList::Answer(const RowTicket& ticket, const RowAnswer& answer) {
+  std::size_t row;
+  {
+    std::unique_lock lock(mutex_);
+    std::optional<std::size_t> at = Locate(ticket);
+    if (!at) return false;
+    row = *at;
+    StoredRow& r = rows_[row];
+    if (answer.status) r.statusValue = static_cast<std::uint8_t>(*answer.status);
+    if (answer.note) r.note = noteTexts_.Intern(*answer.note);
+    if (answer.answeredAt) r.answeredAt = answer.answeredAt;
+    if (answer.plateColour) {
+      r.colours[kPlateColumn] = {kColourBlack, *answer.plateColour};
+      r.colouredColumns |= 1u << kPlateColumn;
+      anyColour_ = true;
+    }
+    switch (answer.end) {
+      case TicketEnd::Keep:
+        break;
+      case TicketEnd::Settle:
+        if (r.owed()) --owed_;
+        r.marks = 0;
+        break;
+      case TicketEnd::GiveBack:
+        r.marks = kOwed;
+        r.colouredColumns &= static_cast<std::uint8_t>(~(1u << kPlateColumn));
+        break;
+    }
+  }
+  notifier_.Notify({ListChange::Kind::Changed, row, 1});
+  return true;
 }
 
 void QueryList::SetCellColour(std::size_t row, int column, Colour text, Colour background) {
@@ -305,6 +415,7 @@ void QueryList::DeleteTicked() {
       ++kept;
     }
     rows_.resize(kept);
+    CountOwed();
     layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
@@ -316,6 +427,7 @@ void QueryList::DeleteAll() {
     Rows().swap(rows_);
     noteTexts_.Clear();
     anyColour_ = false;
+    owed_ = 0;
     layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
@@ -365,15 +477,22 @@ void QueryList::RemoveDuplicates() {
       kept.checked = r.checked;
       kept.answeredAt = r.answeredAt;
       kept.colouredColumns = r.colouredColumns;
+      kept.marks = r.marks;
       std::copy(std::begin(r.colours), std::end(r.colours), std::begin(kept.colours));
       anyColour = anyColour || r.colouredColumns != 0;
     }
     rows_ = std::move(rebuilt);
     noteTexts_ = std::move(texts);
     anyColour_ = anyColour;
+    CountOwed();
     layout_.fetch_add(1, std::memory_order_release);
   }
   notifier_.Notify({ListChange::Kind::Reset});
+}
+
+void QueryList::CountOwed() {
+  owed_ = static_cast<std::size_t>(
+      std::count_if(rows_.begin(), rows_.end(), [](const StoredRow& r) { return r.owed(); }));
 }
 
 void QueryList::NotifyAllChanged(std::size_t rows) const {

@@ -41,6 +41,8 @@ struct QueryRow {
   RowStatus status = RowStatus::None;
   // When the row last got an answer (seconds since 1970 UTC); 0 when it never had one.
   std::uint32_t answeredAt = 0;
+  // A query run has taken the row on and its answer has not come yet (继续查询 asks these).
+  bool owed = false;
 };
 
 // A whole row as the session store keeps it: the row and the colour of its plate cell.
@@ -59,6 +61,31 @@ struct QueryRowView {
   std::uint32_t answeredAt = 0;
   std::optional<CellColour> plateColour = {};  // the colour record of kPlateColumn, if any
   std::uint32_t noteKey = 0;                   // equal for rows whose column 2 texts are equal
+  bool owed = false;                           // see QueryRow::owed
+};
+
+// A row a query has taken: where it was, the list's layout then and its plate, so that the
+// answer finds the row again after 删除选中 or 去除重复 moved it, and finds none once it is gone.
+struct RowTicket {
+  std::size_t index = 0;
+  std::uint64_t layout = 0;
+  Text plate;
+};
+
+// What becomes of a taken row.
+enum class TicketEnd {
+  Keep,      // still being asked
+  Settle,    // answered (or failed for good): no longer owed
+  GiveBack,  // not asked after all (the service is out): owed again, without colour
+};
+
+// The changes an answer makes to its row; what is not given stays.
+struct RowAnswer {
+  std::optional<RowStatus> status;
+  std::optional<Text> note;
+  std::optional<Colour> plateColour;  // kPlateColumn's background, on black text
+  std::uint32_t answeredAt = 0;       // seconds since 1970 UTC; 0 leaves the time as it is
+  TicketEnd end = TicketEnd::Settle;
 };
 
 class QueryList {
@@ -92,15 +119,31 @@ class QueryList {
   void SetAnsweredAt(std::size_t row, std::uint32_t unixSeconds);
   std::uint32_t AnsweredAt(std::size_t row) const;
 
+  // The rows a query run owes. 开始查询 owes every row: each goes back to status None, no
+  // answer time and no colour. Other runs owe chosen rows (indices in order) as they stand.
+  void MarkAllOwed();
+  void MarkOwed(std::span<const std::uint32_t> rows);
+  std::size_t OwedCount() const;
+  // The first owed row from `cursor` on that no query is asking, taken for a query; the cursor
+  // moves past it. A list command since the last call (the layout differs) starts the search
+  // from the first row again.
+  std::optional<RowTicket> TakeOwed(std::size_t& cursor, std::uint64_t& layout);
+  // Applies `answer` to the row of `ticket`; false when that row is no longer in the list.
+  bool Answer(const RowTicket& ticket, const RowAnswer& answer);
+
   // Copies of rows [first, first + count) clipped to the list, for the session store.
   std::vector<QueryRowRecord> Records(std::size_t first, std::size_t count) const;
   // Counts the commands that move or replace rows (not appends, not changes of a row), so that
-  // a reader copying the list piece by piece can tell that every piece is of the same list.
+  // a reader copying the list piece by piece can tell that every piece is of the same list, and
+  // a query's answer that its row is where it was taken.
   std::uint64_t Layout() const { return layout_.load(std::memory_order_acquire); }
   // Records as above; `layout` gets the Layout() the copied rows belong to.
   std::vector<QueryRowRecord> Records(std::size_t first, std::size_t count,
                                       std::uint64_t& layout) const;
-  // Replaces every row by `records` as they stand (the session restored at start).
+  // The plates of rows [first, first + count) clipped to the list, appended to `plates`.
+  void Plates(std::size_t first, std::size_t count, std::vector<Text>& plates) const;
+  // Replaces every row by `records` (the session restored at start). An owed row comes back
+  // without colour: the query that had painted it grey never answered.
   void Restore(std::span<const QueryRowRecord> records);
 
   // Colours one cell (a later colour replaces the earlier one). Columns past the last are
@@ -135,8 +178,12 @@ class QueryList {
     std::uint8_t statusValue = 0;  // a RowStatus: one byte keeps the row at 56 bytes
     bool checked = false;
     std::uint8_t colouredColumns = 0;  // bit c set: colours[c] is a record
+    std::uint8_t marks = 0;            // kOwed, kAsking
     CellColour colours[kColumnCount];
+    bool owed() const { return marks & kOwed; }
+    bool asking() const { return marks & kAsking; }
   };
+  static constexpr std::uint8_t kOwed = 1, kAsking = 2;
 
   // Distinct column-2 texts; a deque keeps their addresses while it grows.
   class TextTable {
@@ -155,11 +202,15 @@ class QueryList {
   using Rows = std::deque<StoredRow>;
 
   void NotifyAllChanged(std::size_t rows) const;
+  // With the lock held: the row of `ticket` now, if it is still there.
+  std::optional<std::size_t> Locate(const RowTicket& ticket) const;
+  void CountOwed();
 
   mutable std::shared_mutex mutex_;
   Rows rows_;
   TextTable noteTexts_;
   bool anyColour_ = false;
+  std::size_t owed_ = 0;                  // rows with kOwed
   std::atomic<std::uint64_t> layout_{0};  // changed only under the exclusive lock
   ListNotifier notifier_;
 };

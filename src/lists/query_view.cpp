@@ -36,16 +36,20 @@ std::vector<std::uint32_t> CountingSort(const std::vector<std::uint32_t>& order,
 
 }  // namespace
 
-QueryView::Snapshot QueryView::Take(const QueryList& list, ViewOrder order) const {
+QueryView::Snapshot QueryView::Take(const QueryList& list, const ViewChoice& choice,
+                                    const ViewMarks& marks) const {
   Snapshot s;
   std::size_t n = list.Size();
-  const bool ids = order == ViewOrder::Id, note = order == ViewOrder::Note;
+  const bool ids = choice.order == ViewOrder::Id, note = choice.order == ViewOrder::Note;
+  const bool starred = choice.starredOnly;
   if (ids) s.ids.reserve(n);
   if (note) s.noteKeys.reserve(n);
+  if (starred) s.starred.reserve(n);
   s.kinds.reserve(n);
   list.Visit([&](const QueryRowView& row) {
     if (ids) s.ids.push_back(row.id);
     if (note) s.noteKeys.push_back(row.noteKey);
+    if (starred) s.starred.push_back(marks.starred && marks.starred(row.plate));
     s.kinds.push_back(ClassifyRow(row));
   });
   return s;
@@ -93,8 +97,9 @@ void QueryView::SortPlates(const QueryList& list, bool rowsKept) {
   plateKeys_ = std::move(merged);
 }
 
-void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rowsKept) {
-  Snapshot s = Take(list, choice.order);
+void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rowsKept,
+                      const ViewMarks& marks) {
+  Snapshot s = Take(list, choice, marks);
   const std::size_t n = s.kinds.size();
   if (rowsKept && plateKeys_.size() > n) rowsKept = false;
 
@@ -103,7 +108,7 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
     if (!rowsKept || plateKeys_.size() != n) SortPlates(list, rowsKept);
     if (plateKeys_.size() != n) {  // rows changed between the two passes: start over
       SortPlates(list, false);
-      s = Take(list, choice.order);
+      s = Take(list, choice, marks);
     }
     order.resize(plateKeys_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = plateKeys_[i].row;
@@ -119,6 +124,13 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
       std::stable_sort(order.begin(), order.end(),
                        [&](std::uint32_t a, std::uint32_t b) { return s.ids[a] < s.ids[b]; });
       break;
+    case ViewOrder::Score: {
+      constexpr std::size_t kScores = 256;  // every value a score's byte can hold
+      order = CountingSort(order, kScores, [&](std::uint32_t r) {
+        return kScores - 1 - (r < marks.scores.size() ? marks.scores[r] : 0u);
+      });
+      break;
+    }
     case ViewOrder::Status:
       order = CountingSort(order, kResultKinds,
                            [&](std::uint32_t r) { return static_cast<std::size_t>(s.kinds[r]); });
@@ -158,6 +170,7 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
   viewRows_.assign(n, -1);
   for (std::uint32_t r : order) {
     if (choice.only && s.kinds[r] != *choice.only) continue;
+    if (choice.starredOnly && !s.starred[r]) continue;
     viewRows_[r] = static_cast<std::int32_t>(rows_.size());
     rows_.push_back(r);
   }

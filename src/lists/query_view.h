@@ -7,7 +7,10 @@
 // when rows are appended, so that a shown view can follow a running query.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,13 +19,21 @@
 
 namespace cheyu {
 
-enum class ViewOrder : std::uint8_t { List, Id, Plate, Note, Status };
+// Score: the highest 靓号分 first.
+enum class ViewOrder : std::uint8_t { List, Id, Plate, Note, Status, Score };
 
 struct ViewChoice {
   ViewOrder order = ViewOrder::List;
   bool descending = false;
   std::optional<ResultKind> only;  // nothing: every row
+  bool starredOnly = false;        // 收藏: only the rows whose plate is starred
   friend bool operator==(const ViewChoice&, const ViewChoice&) = default;
+};
+
+// What the view cannot read from the rows themselves.
+struct ViewMarks {
+  std::span<const std::uint8_t> scores;  // 靓号分 by real row; rows past the end count as 0
+  std::function<bool(std::string_view plate)> starred = {};  // no function: nothing starred
 };
 
 // The first 16 bytes of a plate as two big-endian numbers (zero-padded) and its length: when
@@ -39,13 +50,15 @@ class QueryView {
  public:
   // True when the view shows every row in list order (nothing to map).
   static bool IsIdentity(const ViewChoice& choice) {
-    return choice.order == ViewOrder::List && !choice.descending && !choice.only;
+    return choice.order == ViewOrder::List && !choice.descending && !choice.only &&
+           !choice.starredOnly;
   }
 
   // Builds the view of `list` for `choice`. `rowsKept` says the rows that were there at the last
   // build are still the same rows with the same plates (only appended to, or changed in status,
   // colour or column 2): the plate order is then reused.
-  void Build(const QueryList& list, const ViewChoice& choice, bool rowsKept);
+  void Build(const QueryList& list, const ViewChoice& choice, bool rowsKept,
+             const ViewMarks& marks = {});
 
   std::size_t Size() const { return rows_.size(); }
   // The real row shown at `viewRow`.
@@ -58,8 +71,9 @@ class QueryView {
     std::vector<std::uint32_t> ids;       // ordered by Id only
     std::vector<std::uint32_t> noteKeys;  // ordered by column 2 only
     std::vector<ResultKind> kinds;
+    std::vector<bool> starred;  // when only starred rows are shown
   };
-  Snapshot Take(const QueryList& list, ViewOrder order) const;
+  Snapshot Take(const QueryList& list, const ViewChoice& choice, const ViewMarks& marks) const;
   void SortPlates(const QueryList& list, bool rowsKept);
   bool PlateLess(const PlateKey& a, const PlateKey& b) const;
 

@@ -9,6 +9,8 @@ namespace cheyu {
 ResultKind ClassifyRow(const QueryRowView& row) {
   if (row.status == RowStatus::Available) return ResultKind::Available;
   if (row.status == RowStatus::Occupied) return ResultKind::Occupied;
+  // A row a run still owes has no answer of that run yet, whatever an earlier run left on it.
+  if (row.owed) return ResultKind::NotQueried;
   if (row.plateColour && row.plateColour->background == kColourOverdue) return ResultKind::Overdue;
   static const Text kFailed = "Err.失败"_gbk, kTokenFailed = "Token错误"_gbk;
   // Grey stays on a row whose query got no answer; a new run first clears every colour.

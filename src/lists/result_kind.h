@@ -14,7 +14,7 @@ enum class ResultKind : std::uint8_t {
   Occupied,    // 占用: status Occupied
   Overdue,     // 逾期: plate painted blue, in the overdue set
   NoResult,    // 未得结果: queried without an answer (grey, a failure or message text)
-  NotQueried,  // 未查询: everything else
+  NotQueried,  // 未查询: owed by a run, or never queried
 };
 inline constexpr std::size_t kResultKinds = 5;
 

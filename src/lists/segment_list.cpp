@@ -53,6 +53,14 @@ void SegmentList::Clear() {
   notifier_.Notify({ListChange::Kind::Reset});
 }
 
+void SegmentList::Restore(std::span<const SegmentRow> rows) {
+  {
+    std::unique_lock lock(mutex_);
+    rows_.assign(rows.begin(), rows.end());
+  }
+  notifier_.Notify({ListChange::Kind::Reset});
+}
+
 void SegmentList::SetChecked(std::size_t row, bool checked) {
   {
     std::unique_lock lock(mutex_);

@@ -32,6 +32,8 @@ class SegmentList {
   void Append(Text segment, Text releaseTime);
   void Append(std::span<const SegmentRow> rows);
   void Clear();
+  // Replaces every row with `rows`, ticks included (a restored session).
+  void Restore(std::span<const SegmentRow> rows);
 
   void SetChecked(std::size_t row, bool checked);
   void TickAll();      // 全选

@@ -1,9 +1,8 @@
-// Linux: an flock on a lock file in the user's runtime directory. The kernel drops the lock
-// when the holder dies, so a killed copy leaves no stale marker behind. Without a runtime
-// directory the lock lives in a folder of this user under the temporary folder, which another
-// user could otherwise pre-create (and so block this program or leave it unguarded): the
-// folder is made with mode 0700, and when a link, a folder or a lock file of another owner is
-// found there the lock moves to a private folder under the user's home.
+// Linux: an flock on a lock file in one folder of the user's own: the runtime directory when the
+// session has one, else a folder of this user in the user's cache folder. The kernel drops the
+// lock when the holder dies, so a killed copy leaves no stale marker behind. The place never
+// depends on what another user may have made in a shared folder such as /tmp: a copy that went
+// elsewhere because of a planted file would run beside one that did not, both on one session.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -38,28 +37,30 @@ std::string Env(const char* name) {
   return value && *value ? value : "";
 }
 
-// The folder under the user's home that only the user can write to: the fallback when the
-// folder under the temporary folder has been planted by someone else, so that a planted folder
-// neither blocks this program nor leaves it unguarded.
-int OpenHomeFolder(const std::string& name) {
+// The folder that holds the lock (and the running copy's wake-up socket); empty when the user
+// has neither a runtime directory nor a home.
+std::string LockFolderPath(const std::string& name) {
+  std::string runtime = Env("XDG_RUNTIME_DIR");
+  if (!runtime.empty()) return runtime;
   std::string cache = Env("XDG_CACHE_HOME");
   if (cache.empty()) {
     std::string home = Env("HOME");
-    if (home.empty()) return -1;
+    if (home.empty()) return {};
     cache = home + "/.cache";
-    if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return -1;
   }
-  return OpenPrivateFolder(cache + "/" + name);
+  return cache + "/" + name;
 }
 
 // An open descriptor of the folder that holds the lock, or -1 when there is none to trust.
-int OpenLockFolder(const std::string& name) {
-  std::string runtime = Env("XDG_RUNTIME_DIR");
-  if (!runtime.empty()) return open(runtime.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  std::string tmp = Env("TMPDIR");
-  int fd =
-      OpenPrivateFolder((tmp.empty() ? "/tmp" : tmp) + "/" + name + "-" + std::to_string(getuid()));
-  return fd >= 0 ? fd : OpenHomeFolder(name);
+int OpenLockFolder(const std::string& path) {
+  if (path.empty()) return -1;
+  if (!Env("XDG_RUNTIME_DIR").empty()) {
+    return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  // The cache folder itself may be missing in a fresh home.
+  std::string cache = path.substr(0, path.rfind('/'));
+  if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+  return OpenPrivateFolder(path);
 }
 
 // The lock file in `folder`: a plain file of this user, never reached through a link.
@@ -83,15 +84,11 @@ InstanceMarker::~InstanceMarker() {
 
 InstanceMarker::State InstanceMarker::Acquire(const std::string& name) {
   Release();
-  int folder = OpenLockFolder(name);
+  folder_ = LockFolderPath(name);
+  int folder = OpenLockFolder(folder_);
   if (folder < 0) return State::Unavailable;
   int fd = OpenLockFile(folder, name);
   close(folder);
-  // A lock file planted in the temporary folder's copy: the home folder's is the user's own.
-  if (fd < 0 && Env("XDG_RUNTIME_DIR").empty() && (folder = OpenHomeFolder(name)) >= 0) {
-    fd = OpenLockFile(folder, name);
-    close(folder);
-  }
   if (fd < 0) return State::Unavailable;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;

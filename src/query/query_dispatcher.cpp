@@ -8,10 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "lists/result_kind.h"
 #include "platform/working_set.h"
 #include "query/query_counts.h"
 #include "query/query_worker.h"
-#include "query/run_selection.h"
+#include "query/run_outage.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -74,58 +75,71 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
     std::lock_guard lock(state.mutex);
     run->active = 0;
   }
-  // A run over the whole list starts from no answer; a run over chosen rows keeps the others'.
-  if (run->wholeList) ctx.list.ResetStatuses();
-  const std::size_t rows = run->wholeList ? ctx.list.Size() : run->plan.size();
 
-  // Hands out the next row in order, counted at once so that no third query can slip in; with
-  // the QueryState lock held. Nothing is handed out once the run is stopped.
-  auto takeRow = [&]() -> std::optional<std::size_t> {
-    if (!goingOn() || run->nextRow >= rows || state.inFlight > 1) return std::nullopt;
+  // Takes the next owed row in list order, counted at once so that no third query can slip in;
+  // with the QueryState lock held. Nothing is taken once the run is stopped or while it waits
+  // for a service, and only one row at a time while it tries whether the service is back.
+  bool noRowLeft = false;
+  auto takeRow = [&]() -> std::optional<RowTicket> {
+    if (!goingOn() || run->paused || state.inFlight > 1 || (run->probing && run->active > 0))
+      return std::nullopt;
+    std::optional<RowTicket> ticket = ctx.list.TakeOwed(run->cursor, run->layout);
+    noRowLeft = !ticket;
+    if (!ticket) return std::nullopt;
     ++run->active;
     ++state.inFlight;
-    return RowAt(*run, run->nextRow++);
+    return ticket;
   };
   const NextRowFn next = takeRow;
   // Declared after everything its threads use, so that they are joined first.
   WorkerThreads threads;
 
-  // The wait step: sleeps until a worker finishes, the run is stopped or the longest wait has
-  // passed, and joins the finished workers. The working set is trimmed after a pass as well, but
-  // not more often than once per longest wait: a pass ends at every finished query, and trimming
-  // each time would cost more than the query rate can spare.
+  // The wait step: sleeps until a worker finishes, the run is stopped or resumed, or the longest
+  // wait has passed. The working set is trimmed after a pass as well, but not more often than
+  // once per longest wait: a pass ends at every finished query, and trimming each time would
+  // cost more than the query rate can spare.
   auto lastTrim = std::chrono::steady_clock::now();
-  auto waitWhile = [&](std::unique_lock<std::mutex>& lock, auto&& busy) {
-    for (;;) {
-      std::vector<std::size_t> finished = std::exchange(run->finishedSlots, {});
-      if (!finished.empty()) {
-        lock.unlock();
-        threads.Join(finished);
-        lock.lock();
-        continue;
-      }
-      if (!(busy() && goingOn())) return;
-      state.changed.wait_for(lock, std::chrono::milliseconds(kDispatcherWaitMs));
-      auto now = std::chrono::steady_clock::now();
-      if (now - lastTrim >= std::chrono::milliseconds(kDispatcherWaitMs)) {
-        lastTrim = now;
-        lock.unlock();
-        TrimWorkingSet();
-        lock.lock();
-      }
+  auto waitStep = [&](std::unique_lock<std::mutex>& lock, std::chrono::milliseconds longest) {
+    state.changed.wait_for(lock, longest);
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastTrim >= std::chrono::milliseconds(kDispatcherWaitMs)) {
+      lastTrim = now;
+      lock.unlock();
+      TrimWorkingSet();
+      lock.lock();
     }
   };
+  auto joinFinished = [&](std::unique_lock<std::mutex>& lock) {
+    std::vector<std::size_t> finished = std::exchange(run->finishedSlots, {});
+    if (finished.empty()) return false;
+    lock.unlock();
+    threads.Join(finished);
+    lock.lock();
+    return true;
+  };
+  const auto kLongest = std::chrono::milliseconds(kDispatcherWaitMs);
 
+  std::unique_lock lock(state.mutex);
   for (;;) {
-    std::optional<std::size_t> row;
-    std::size_t slot;
-    {
-      std::unique_lock lock(state.mutex);
-      waitWhile(lock, [&] { return state.inFlight > 1 && run->nextRow < rows; });
-      row = takeRow();
-      if (!row) break;
-      slot = threads.Reserve();
+    if (joinFinished(lock)) continue;
+    if (!goingOn()) break;
+    if (run->paused) {
+      if (!RetryIfDue(ctx, *run)) {
+        auto left =
+            std::chrono::milliseconds(static_cast<long long>(SecondsToRetry(ctx, *run) * 1000) + 1);
+        waitStep(lock, std::min(left, kLongest));
+      }
+      continue;
     }
+    std::optional<RowTicket> row = takeRow();
+    if (!row) {
+      // Done once every owed row is answered and no worker of the run can still pause it.
+      if (noRowLeft && run->active == 0 && !run->paused) break;
+      waitStep(lock, kLongest);
+      continue;
+    }
+    const std::size_t slot = threads.Reserve();
+    lock.unlock();
     try {
       threads.Start(slot, [context, run, row, slot, &next] {
         // A worker that fails in an unforeseen way still gives back its place (its completion
@@ -142,12 +156,10 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
       } catch (...) {
       }
     }
+    lock.lock();
   }
+  lock.unlock();
 
-  {
-    std::unique_lock lock(state.mutex);
-    waitWhile(lock, [&] { return run->active > 0; });
-  }
   // The run is over: a run over chosen rows may start now.
   run->running = false;
   ctx.controls->SetStartable(true);
@@ -155,16 +167,19 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
   ctx.controls->ShowMessage("查询结束！"_gbk, "温馨提示："_gbk, MessageIcon::Information);
   ctx.controls->RunFinished();
   // Workers still at work after a stop finish and record their rows; once they are joined the
-  // run's counts are final and the closing line gives them.
+  // rows are final and the closing line counts them.
   threads.JoinAll();
-  if (ctx.log) {
-    Text summary;
-    {
-      std::lock_guard lock(state.mutex);
-      summary = QueryRunSummary(CountsOf(*run, rows));
+  {
+    std::lock_guard hold(state.mutex);
+    SettleStreak(ctx, *run);
+    run->paused = false;
+    const int owed = static_cast<int>(ctx.list.OwedCount());
+    if (state.IsCurrent(*run) && owed != run->remaining) {
+      run->remaining = owed;
+      ctx.controls->SetRemainingText(std::to_string(owed));
     }
-    ctx.log(summary);
   }
+  if (ctx.log) ctx.log(QueryRunSummary(CountResults(ctx.list), ctx.list.OwedCount()));
 }
 
 }  // namespace cheyu

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "query/query_dispatcher.h"
+#include "query/run_outage.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -13,32 +14,24 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
   QueryState& state = ctx.state;
   auto run = std::make_shared<QueryRun>();
   {
-    // From here on late workers of an earlier run leave the rows alone.
+    // From here on late workers of an earlier run change no counter of this one.
     std::lock_guard lock(state.mutex);
-    if (kind != RunKind::All) {
-      if (state.current && state.current->running) return;
-      run->wholeList = false;
-      if (kind == RunKind::Unanswered) {
-        run->plan = UnansweredRows(ctx.list);
-      } else if (state.current) {
-        run->plan = RowsNotStarted(*state.current, ctx.list.Size());
-      } else if (state.resumeFrom) {
-        // Stopped before a restart: its unstarted rows are those from there on still without an
-        // answer.
-        run->plan = UnansweredRows(ctx.list);
-        std::erase_if(run->plan, [&](std::uint32_t row) { return row < *state.resumeFrom; });
-      }
+    if (QueryRun* going = state.current.get(); going && going->running) {
+      if (kind == RunKind::Resume) RetryNow(ctx, *going);
+      return;
     }
     state.current = run;
-    state.resumeFrom.reset();
   }
-  if (state.resumePointChanged) state.resumePointChanged(std::nullopt);
-  if (kind == RunKind::All) ctx.list.ResetCellColours();
+  if (kind == RunKind::All) {
+    ctx.list.MarkAllOwed();
+  } else if (kind == RunKind::Unanswered) {
+    ctx.list.MarkOwed(UnansweredRows(ctx.list));
+  }
   ctx.controls->SetStartable(false);
   ctx.controls->SetStoppable(true);
   {
     std::lock_guard lock(state.mutex);
-    run->remaining = static_cast<int>(run->wholeList ? ctx.list.Size() : run->plan.size());
+    run->remaining = static_cast<int>(ctx.list.OwedCount());
     run->total = run->remaining;
     run->available = 0;
     ctx.controls->SetRemainingText(std::to_string(run->remaining));
@@ -63,17 +56,12 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
 void StopQueryRun(const QueryRunContext& context) {
   context.controls->SetStoppable(false);
   QueryState& state = context.state;
-  std::optional<std::size_t> resumePoint;
-  {
-    std::lock_guard lock(state.mutex);
-    if (QueryRun* run = state.current.get()) {
-      run->running = false;
-      const std::size_t rows = run->wholeList ? context.list.Size() : run->plan.size();
-      if (run->nextRow < rows) resumePoint = RowAt(*run, run->nextRow);
-    }
-    state.changed.notify_all();
+  std::lock_guard lock(state.mutex);
+  if (QueryRun* run = state.current.get(); run && run->running) {
+    run->running = false;
+    run->stopped = true;
   }
-  if (state.resumePointChanged) state.resumePointChanged(resumePoint);
+  state.changed.notify_all();
 }
 
 }  // namespace cheyu

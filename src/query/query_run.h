@@ -29,13 +29,16 @@ struct QueryRunContext {
   Text endpoint;  // QueryEndpoint
   StartThreadFn startThread;
   std::function<void(const Text&)> log;  // a time-stamped log line; may be empty
+  // Steady seconds for the retries of a paused run; empty: the system's steady clock.
+  std::function<double()> steadySeconds;
 };
 
-// Click on 超级按钮_开始查询 (UI thread): clears the colours, sets the buttons, the counters and
-// their labels, and starts the dispatcher.
-// With RunKind::Unanswered or RunKind::Resume (the menu items "查询未得结果的号码" and "继续查询")
-// the run goes over only the rows of that kind, under the same rules, and every colour and
-// result stays; 剩余查询数 counts the rows of the run. Those two do nothing while a run is going.
+// Click on 超级按钮_开始查询 (UI thread): every row is owed, without status, answer time or
+// colour; sets the buttons, the counters and their labels, and starts the dispatcher.
+// RunKind::Unanswered ("查询未得结果的号码") owes the rows without a definite answer as well,
+// RunKind::Resume ("继续查询") owes nothing more: both then ask the owed rows, and every other
+// colour and result stays. 剩余查询数 counts the owed rows. Nothing starts while a run is going,
+// but 继续查询 during an outage pause retries at once.
 void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context,
                    RunKind kind = RunKind::All);
 

@@ -5,32 +5,49 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "lists/query_list.h"
+#include "query/service_outcome.h"
+#include "text/text.h"
+
 namespace cheyu {
 
-// One run's counters. A run started while late workers of a stopped run still finish gets a
-// record of its own, so those workers never change the newer run's counters, labels or rows.
+// A row that failed for a cause of an outside service, held back until the run knows whether
+// the failure was the row's alone (the service answered the next row: it then shows its text)
+// or part of an outage (it is asked again once the service is back).
+struct HeldFailure {
+  RowTicket ticket;
+  Text text;  // what column 2 shows if the failure was the row's alone
+};
+
+// One run's counters. Which rows a run asks is marked on the rows themselves (owed), so a
+// run goes over the owed rows of the list in list order, whatever list command came between.
 struct QueryRun {
   // Set by the start handler, cleared by the stop handler; read by the dispatcher.
   std::atomic<bool> running{false};
   // Guarded by QueryState::mutex.
-  int active = 0;              // this run's workers started and not yet finished
-  int total = 0;               // rows of this run at its start
-  int remaining = 0;           // rows of this run still without an answer
-  int available = 0;           // "ok" answers of this run
-  int occupied = 0;            // "已占用" answers
-  int overdue = 0;             // rows found in the OverdueSet
-  int failed = 0;              // rows without a definite answer for any other reason
-  unsigned outagesLogged = 0;  // the outage causes already logged in this run (bits)
-  // The rows of the run, in row order: every row of the list (开始查询) or the rows of `plan`.
-  bool wholeList = true;
-  std::vector<std::uint32_t> plan;
-  std::size_t nextRow = 0;  // the place of the next row to start: rows are started in order
+  int active = 0;     // this run's workers started and not yet finished
+  int total = 0;      // rows owed at the start of the run
+  int remaining = 0;  // rows the list still owes; shown in 透明标签_剩余
+  int available = 0;  // "ok" answers since the run started; shown in 透明标签_可用
+  // Where the run looks for its next owed row.
+  std::size_t cursor = 0;
+  std::uint64_t layout = 0;
+  bool stopped = false;  // ended by 停止查询 (or the end of the program) with rows owed
+
+  // The outage pause. `streak` holds the rows failed in a row for `streakCause`.
+  std::vector<HeldFailure> streak;
+  std::optional<ServiceFault> streakCause;
+  bool paused = false;   // no row is started until `retryAt`
+  bool probing = false;  // after a retry, one row at a time until the service answers
+  double retryAt = 0;    // steady seconds (QueryRunContext::steadySeconds)
+  int retries = 0;       // pauses in this outage so far
+  Text pauseReason;      // "查询服务无法连接" and the like
+
   // Worker slots whose worker has finished, for the dispatcher to join.
   std::vector<std::size_t> finishedSlots;
 };
@@ -38,16 +55,10 @@ struct QueryRun {
 // Process-wide, created before the main window opens and kept until the process ends.
 struct QueryState {
   std::mutex mutex;                 // the QueryState lock
-  std::condition_variable changed;  // a worker finished or a run was stopped
+  std::condition_variable changed;  // a worker finished, a run was stopped or resumed
   // Guarded by mutex:
   std::shared_ptr<QueryRun> current;  // the newest run; older runs only finish their workers
   int inFlight = 0;                   // workers of every run still at work: never more than two
-  // Where 继续查询 goes on when no run of this process was stopped: the first row a run stopped
-  // before the last restart had not started (from the session store).
-  std::optional<std::size_t> resumeFrom;
-  // Told (with the lock released) where a stopped run would go on, or nothing once a new run
-  // starts; set once at start-up, before any run.
-  std::function<void(std::optional<std::size_t>)> resumePointChanged;
 
   bool IsCurrent(const QueryRun& run) const { return current.get() == &run; }
 };

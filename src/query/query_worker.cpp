@@ -1,12 +1,12 @@
 #include "query/query_worker.h"
 
-#include <chrono>
-#include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "net/http_request.h"
 #include "query/query_protocol.h"
+#include "query/run_outage.h"
 #include "query/service_outcome.h"
 #include "text/encoding.h"
 
@@ -32,15 +32,23 @@ class Completion {
   void Complete(std::unique_lock<std::mutex>& lock) { Finish(lock, true); }
 
   // The row this thread goes on with, if any.
-  std::optional<std::size_t> NextRow() const { return nextRow_; }
+  std::optional<RowTicket> NextRow() const { return nextRow_; }
 
  private:
   void Finish(std::unique_lock<std::mutex>& lock, bool mayGoOn) {
     (void)lock;
     done_ = true;
     QueryState& state = context_.state;
-    --run_.remaining;
-    if (state.IsCurrent(run_)) context_.controls->SetRemainingText(std::to_string(run_.remaining));
+    if (state.current) {
+      // 剩余查询数 is what the list still owes, also when a late worker of a stopped run settled
+      // one of those rows.
+      QueryRun& current = *state.current;
+      const int owed = static_cast<int>(context_.list.OwedCount());
+      if (owed != current.remaining || state.IsCurrent(run_)) {
+        current.remaining = owed;
+        context_.controls->SetRemainingText(std::to_string(owed));
+      }
+    }
     --run_.active;
     --state.inFlight;
     // Taking the next row in the same hold of the lock keeps the place without waking anyone.
@@ -54,86 +62,65 @@ class Completion {
   QueryRun& run_;
   std::size_t slot_;
   const NextRowFn& next_;
-  std::optional<std::size_t> nextRow_;
+  std::optional<RowTicket> nextRow_;
   bool done_ = false;
 };
 
-// The line of an outage of `service` the first time its cause comes up in the run, empty
-// otherwise; holds the lock. It is written once the lock is given back.
-Text NoteOutage(QueryRun& run, QueryService service, const ServiceOutcome& outcome) {
-  if (outcome.reply == ServiceReply::Answered) return {};
-  const unsigned cause = 1u << (2 * static_cast<unsigned>(service) +
-                                (outcome.reply == ServiceReply::HttpError ? 1 : 0));
-  if (run.outagesLogged & cause) return {};
-  run.outagesLogged |= cause;
-  return OutageLine(service, outcome);
-}
-
-void WriteOutage(const QueryRunContext& context, const Text& line) {
+void WriteLine(const QueryRunContext& context, const Text& line) {
   if (!line.empty() && context.log) context.log(line);
 }
 
-// The answer's time on the row (seconds since 1970 UTC).
-void StampAnswer(const QueryRunContext& context, std::size_t row) {
-  auto now = std::chrono::system_clock::now().time_since_epoch();
-  context.list.SetAnsweredAt(
-      row,
-      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+RowAnswer Settled(std::optional<Colour> colour) {
+  RowAnswer answer;
+  answer.plateColour = colour;
+  answer.answeredAt = AnswerTimeNow();
+  return answer;
 }
 
-void Paint(const QueryRunContext& context, std::size_t row, Colour background) {
-  context.list.SetCellColour(row, kPlateColumn, kColourBlack, background);
-}
-
-// Records the service's answer in the row and the counters; holds the lock. A worker whose run
-// is no longer the newest leaves the row alone: the newer run has reset it and queries it again.
-void RecordAnswer(const QueryRunContext& context, QueryRun& run, std::size_t row,
+// Records the service's answer in the row and in the counters of the current run; holds the
+// lock. The answer stays with its row also when its run was stopped or a newer run has started
+// meanwhile: it is that row's answer all the same, and it settles a row the newer run owes.
+void RecordAnswer(const QueryRunContext& context, const RowTicket& ticket,
                   const QueryAnswer& answer) {
-  const bool current = context.state.IsCurrent(run);
-  if (current) StampAnswer(context, row);
+  RowAnswer row = Settled(std::nullopt);
   switch (answer.kind) {
     case AnswerKind::Failure:
-      ++run.failed;
-      if (current) context.list.SetNote(row, "Err.失败"_gbk);
+      row.note = "Err.失败"_gbk;
       break;
     case AnswerKind::Available:
-      ++run.available;
-      if (current) {
-        context.controls->SetAvailableText(std::to_string(run.available));
-        Paint(context, row, kColourAvailable);
-        context.list.SetStatus(row, RowStatus::Available);
-      }
+      row.plateColour = kColourAvailable;
+      row.status = RowStatus::Available;
       break;
     case AnswerKind::Occupied:
-      ++run.occupied;
-      if (current) {
-        Paint(context, row, kColourOccupied);
-        context.list.SetStatus(row, RowStatus::Occupied);
-      }
+      row.plateColour = kColourOccupied;
+      row.status = RowStatus::Occupied;
       break;
     case AnswerKind::Message:
-      ++run.failed;
-      if (current) context.list.SetNote(row, answer.text);
+      row.note = answer.text;
       break;
+  }
+  if (context.list.Answer(ticket, row) && answer.kind == AnswerKind::Available &&
+      context.state.current) {
+    QueryRun& current = *context.state.current;
+    context.controls->SetAvailableText(std::to_string(++current.available));
   }
 }
 
 }  // namespace
 
-std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun& run,
-                                       std::size_t row, std::size_t slot, const NextRowFn& next) {
+std::optional<RowTicket> QueryWorker(const QueryRunContext& context, QueryRun& run,
+                                     const RowTicket& ticket, std::size_t slot,
+                                     const NextRowFn& next) {
   QueryState& state = context.state;
   Completion completion(context, run, slot, next);
 
   // An empty plate (an empty line of an imported file) is never sent: there is nothing to ask,
   // and the service's answer to it would be read as one about a plate.
-  if (context.list.Plate(row).empty()) {
+  if (ticket.plate.empty()) {
     std::unique_lock lock(state.mutex);
-    ++run.failed;
-    if (state.IsCurrent(run)) {
-      StampAnswer(context, row);
-      context.list.SetNote(row, "号牌为空，未查询"_gbk);
-    }
+    RowAnswer row = Settled(std::nullopt);
+    row.note = "号牌为空，未查询"_gbk;
+    context.list.Answer(ticket, row);
     completion.Complete(lock);
     return completion.NextRow();
   }
@@ -142,32 +129,34 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
   Text token = context.credentials->FetchToken(&tokenOutcome);
   if (token.size() != kTokenLength) {
     std::unique_lock lock(state.mutex);
-    ++run.failed;
-    const Text outage = NoteOutage(run, QueryService::Token, tokenOutcome);
-    if (state.IsCurrent(run)) {
-      StampAnswer(context, row);
-      context.list.SetNote(row, "Token错误"_gbk);
-      context.list.SetStatus(row, RowStatus::None);
+    Text line;
+    if (tokenOutcome.reply != ServiceReply::Answered) {
+      line = NoteServiceFault(context, run, {ticket, "Token错误"_gbk},
+                              {QueryService::Token, tokenOutcome});
+    } else {
+      RowAnswer row = Settled(std::nullopt);
+      row.note = "Token错误"_gbk;
+      row.status = RowStatus::None;
+      context.list.Answer(ticket, row);
     }
     completion.Complete(lock);
     lock.unlock();
-    WriteOutage(context, outage);
+    WriteLine(context, line);
     return completion.NextRow();
   }
 
   {
     std::lock_guard lock(state.mutex);
-    if (state.IsCurrent(run)) Paint(context, row, kColourQuerying);
+    RowAnswer grey;
+    grey.plateColour = kColourQuerying;
+    grey.end = TicketEnd::Keep;
+    context.list.Answer(ticket, grey);
   }
 
-  const Text plate = context.list.Plate(row);
+  const Text& plate = ticket.plate;
   if (context.overdue.InOverdueSet(plate)) {
     std::unique_lock lock(state.mutex);
-    ++run.overdue;
-    if (state.IsCurrent(run)) {
-      StampAnswer(context, row);
-      Paint(context, row, kColourOverdue);
-    }
+    context.list.Answer(ticket, Settled(kColourOverdue));
     completion.Complete(lock);
     return completion.NextRow();
   }
@@ -181,13 +170,21 @@ std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun&
                                                               nullptr, nullptr, {}, &headers);
 
   std::unique_lock lock(state.mutex);
-  const Text outage = context.endpoint.empty()
-                          ? Text()
-                          : NoteOutage(run, QueryService::Query, OutcomeOfAnswer(headers));
-  RecordAnswer(context, run, row, ReadQueryAnswer(answer));
+  const QueryAnswer read = ReadQueryAnswer(answer);
+  const ServiceOutcome outcome =
+      context.endpoint.empty() ? ServiceOutcome{} : OutcomeOfAnswer(headers);
+  Text line;
+  if (outcome.reply != ServiceReply::Answered) {
+    Text text = read.kind == AnswerKind::Failure ? "Err.失败"_gbk : read.text;
+    line =
+        NoteServiceFault(context, run, {ticket, std::move(text)}, {QueryService::Query, outcome});
+  } else {
+    line = NoteServiceAnswered(context, run);
+    RecordAnswer(context, ticket, read);
+  }
   completion.Complete(lock);
   lock.unlock();
-  WriteOutage(context, outage);
+  WriteLine(context, line);
   return completion.NextRow();
 }
 

@@ -10,15 +10,17 @@
 namespace cheyu {
 
 // The next row for the thread of a worker that has just finished, decided at its completion step
-// under the QueryState lock: a row already counted in the run and in flight, or none, and then
-// the thread ends.
-using NextRowFn = std::function<std::optional<std::size_t>()>;
+// under the QueryState lock: a row already taken and counted in the run and in flight, or none,
+// and then the thread ends.
+using NextRowFn = std::function<std::optional<RowTicket>()>;
 
-// Queries `row`, already counted in `run` and in the in-flight count. At the completion step the
-// thread asks `next` (when given) for its next row and returns it; with none, `slot` (the
-// dispatcher's handle of this thread) is handed back so that the thread can be joined.
-std::optional<std::size_t> QueryWorker(const QueryRunContext& context, QueryRun& run,
-                                       std::size_t row, std::size_t slot,
-                                       const NextRowFn& next = {});
+// Queries the row of `ticket`, already taken and counted in `run` and in the in-flight count.
+// The answer goes to that row wherever list commands have moved it meanwhile, and nowhere once
+// it is gone. At the completion step the thread asks `next` (when given) for its next row and
+// returns it; with none, `slot` (the dispatcher's handle of this thread) is handed back so that
+// the thread can be joined.
+std::optional<RowTicket> QueryWorker(const QueryRunContext& context, QueryRun& run,
+                                     const RowTicket& ticket, std::size_t slot,
+                                     const NextRowFn& next = {});
 
 }  // namespace cheyu

@@ -19,16 +19,4 @@ std::vector<std::uint32_t> UnansweredRows(const QueryList& list) {
   return unanswered;
 }
 
-std::vector<std::uint32_t> RowsNotStarted(const QueryRun& stopped, std::size_t listSize) {
-  std::vector<std::uint32_t> rows;
-  if (stopped.wholeList) {
-    for (std::size_t row = stopped.nextRow; row < listSize; ++row)
-      rows.push_back(static_cast<std::uint32_t>(row));
-  } else if (stopped.nextRow < stopped.plan.size()) {
-    rows.assign(stopped.plan.begin() + static_cast<std::ptrdiff_t>(stopped.nextRow),
-                stopped.plan.end());
-  }
-  return rows;
-}
-
 }  // namespace cheyu

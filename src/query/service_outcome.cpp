@@ -18,20 +18,19 @@ ServiceOutcome OutcomeOfAnswer(const Text& headerBlock) {
   return outcome;
 }
 
-Text OutageLine(QueryService service, const ServiceOutcome& outcome) {
-  const bool token = service == QueryService::Token;
-  switch (outcome.reply) {
+Text FaultText(const ServiceFault& fault) {
+  Text out = fault.service == QueryService::Token ? "令牌服务"_gbk : "查询服务"_gbk;
+  switch (fault.outcome.reply) {
     case ServiceReply::Answered:
       break;
     case ServiceReply::Unreachable:
-      return token ? "令牌服务无法连接，查询无法取得令牌"_gbk
-                   : "查询服务无法连接，号码未能查询"_gbk;
+      out += "无法连接"_gbk;
+      break;
     case ServiceReply::HttpError:
-      return (token ? "令牌服务返回HTTP错误"_gbk : "查询服务返回HTTP错误"_gbk) +
-             std::to_string(outcome.status) +
-             (token ? "，查询无法取得令牌"_gbk : "，号码未能查询"_gbk);
+      out += "返回HTTP错误"_gbk + std::to_string(fault.outcome.status);
+      break;
   }
-  return {};
+  return out;
 }
 
 }  // namespace cheyu

@@ -1,7 +1,6 @@
 #pragma once
 // How one of the two outside services (the token service, the query service) met a request,
-// and the log line of an outage: said once per run and per cause, naming the service, never
-// an address, the secret or a token.
+// and the words for an outage: naming the service, never an address, the secret or a token.
 #include "text/text.h"
 
 namespace cheyu {
@@ -19,10 +18,20 @@ struct ServiceOutcome {
   int status = 0;  // the HTTP status of an answer
 };
 
+// A request that failed because of the service, not because of the row.
+struct ServiceFault {
+  QueryService service = QueryService::Query;
+  ServiceOutcome outcome;
+  friend bool operator==(const ServiceFault& a, const ServiceFault& b) {
+    return a.service == b.service && a.outcome.reply == b.outcome.reply &&
+           a.outcome.status == b.outcome.status;
+  }
+};
+
 // From the header block HttpRequest handed back (empty when no answer came).
 ServiceOutcome OutcomeOfAnswer(const Text& headerBlock);
 
-// The line for an outage of `service`; empty for an answer.
-Text OutageLine(QueryService service, const ServiceOutcome& outcome);
+// "查询服务无法连接", "令牌服务返回HTTP错误403".
+Text FaultText(const ServiceFault& fault);
 
 }  // namespace cheyu

@@ -7,6 +7,7 @@
 
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
+#include "session/choice_tables.h"
 #include "text/text.h"
 
 namespace cheyu {
@@ -38,6 +39,7 @@ struct SessionContents {
   std::optional<SessionInputs> inputs;
   // The first row a stopped query run had not started (what 继续查询 goes on with).
   std::optional<std::size_t> resumeRow;
+  ChoiceRecord choice;  // the starred plates and 我的数字
 };
 
 }  // namespace cheyu

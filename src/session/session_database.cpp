@@ -16,6 +16,7 @@
 
 #include "files/file_io.h"
 #include "platform/local_time.h"
+#include "session/choice_tables.h"
 #include "session/session_row_packing.h"
 
 namespace cheyu {
@@ -143,7 +144,8 @@ QueryRowRecord QueryRowFrom(const Statement& s, int first) {
            s.Blob(first + 2),
            flags.checked,
            flags.status,
-           static_cast<std::uint32_t>(s.Int(first + 5))};
+           static_cast<std::uint32_t>(s.Int(first + 5)),
+           flags.owed};
   if (!s.IsNull(first + 4)) r.plateColour = session_packing::UnpackColour(s.Int(first + 4));
   return r;
 }
@@ -192,7 +194,7 @@ int ReadAll(sqlite3* db, SessionContents& out, bool& gaps) {
     if (s.Next()) out.resumeRow = static_cast<std::size_t>(s.Int(0));
     if (!s.ok()) return s.rc();
   }
-  return SQLITE_OK;
+  return ReadChoice(db, out.choice);
 }
 
 // user_version and the number of objects: a file of this program, a new one or another one.
@@ -342,6 +344,8 @@ SessionContents Salvage(const std::string& path, std::size_t& rows) {
                                    static_cast<int>(s.Int(3)), static_cast<int>(s.Int(4))};
       }
     }
+    // The starred plates as far as they can be read.
+    if (ReadChoice(db, out.choice) != SQLITE_OK) out.choice.starred.clear();
   }
   // The resume point is not taken over: its row may be among those lost.
   sqlite3_close_v2(db);
@@ -384,7 +388,8 @@ Attempt OpenForWriting(const std::string& path, SessionContents& contents) {
     return fail(SQLITE_NOTADB);
   }
   // journal_mode answers with a row, which sqlite3_exec ignores.
-  if (!Exec(a.db, "PRAGMA journal_mode=WAL") || !Exec(a.db, "PRAGMA synchronous=NORMAL"))
+  if (!Exec(a.db, "PRAGMA journal_mode=WAL") || !Exec(a.db, "PRAGMA synchronous=NORMAL") ||
+      !CreateChoiceTables(a.db))
     return fail(sqlite3_errcode(a.db));
   if (int rc = ReadAll(a.db, contents, a.gaps); rc != SQLITE_OK) return fail(rc);
   return a;
@@ -489,7 +494,7 @@ SessionDatabase::Opened SessionDatabase::Open(const std::string& path) {
     const SessionContents& c = opened.contents;
     bool ok = db.Begin() && db.WriteSegments(c.segments) && db.WriteQueryRows(0, c.queries) &&
               (!c.overdue || db.WriteOverdue(*c.overdue)) &&
-              (!c.inputs || db.WriteInputs(*c.inputs)) && db.Commit();
+              (!c.inputs || db.WriteInputs(*c.inputs)) && db.WriteChoice(c.choice) && db.Commit();
     if (!ok) {
       db.Rollback();
       opened.rewriteLists = true;
@@ -577,7 +582,7 @@ bool SessionDatabase::WriteQueryRow(std::size_t index, const QueryRowRecord& r) 
   sqlite3_bind_int64(s, 2, r.row.id);
   BindText(s, 3, r.row.plate);
   BindText(s, 4, r.row.note);
-  sqlite3_bind_int64(s, 5, session_packing::PackFlags({r.row.checked, r.row.status}));
+  sqlite3_bind_int64(s, 5, session_packing::PackFlags({r.row.checked, r.row.status, r.row.owed}));
   if (r.plateColour) {
     sqlite3_bind_int64(s, 6, session_packing::PackColour(*r.plateColour));
   } else {
@@ -643,6 +648,10 @@ bool SessionDatabase::WriteInputs(const SessionInputs& inputs) {
   s.Bind(4, inputs.queryLine);
   s.Bind(5, inputs.tab);
   return s.Step();
+}
+
+bool SessionDatabase::WriteChoice(const ChoiceRecord& record) {
+  return cheyu::WriteChoice(db_, record);
 }
 
 bool SessionDatabase::WriteResumeRow(std::optional<std::size_t> row) {

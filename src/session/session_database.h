@@ -80,6 +80,7 @@ class SessionDatabase {
   bool WriteOverdue(const OverdueRecord& record);
   bool WriteInputs(const SessionInputs& inputs);
   bool WriteResumeRow(std::optional<std::size_t> row);
+  bool WriteChoice(const ChoiceRecord& record);
 
   // From `deadline` on, every statement in progress or started ends with an error (and waiting
   // for another process's lock ends too): the store's last write at close.

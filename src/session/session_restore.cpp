@@ -12,8 +12,7 @@ std::optional<Text> RestoreSession(const SessionContents& contents, SegmentList&
   if (contents.segments.empty() && contents.queries.empty() && !contents.overdue) {
     return std::nullopt;
   }
-  segments.Clear();
-  segments.Append(contents.segments);
+  segments.Restore(contents.segments);
   queries.Restore(contents.queries);
   if (contents.overdue) overdue.Load(contents.overdue->entries);
   auto available =

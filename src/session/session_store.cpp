@@ -161,6 +161,11 @@ void SessionStore::SaveResumeRow(std::optional<std::size_t> row) {
   Change([&](Pending& p) { p.resumeRow = row; });
 }
 
+void SessionStore::SaveChoice(ChoiceRecord record) {
+  if (!database_) return;
+  Change([&](Pending& p) { p.choice = std::move(record); });
+}
+
 bool SessionStore::Flush() {
   if (!database_) return false;
   std::unique_lock lock(mutex_);
@@ -220,6 +225,7 @@ bool SessionStore::WritePending(std::unique_lock<std::mutex>& lock, bool closing
     if (!p.inputs) p.inputs = std::move(pending.inputs);
     if (!p.overdue) p.overdue = std::move(pending.overdue);
     if (!p.resumeRow) p.resumeRow = pending.resumeRow;
+    if (!p.choice) p.choice = std::move(pending.choice);
   } else {
     written_ = upTo;
   }
@@ -313,6 +319,7 @@ bool SessionStore::Write(const Pending& pending, std::uint64_t layout) {
   if (ok && pending.inputs) ok = db.WriteInputs(*pending.inputs);
   if (ok && pending.overdue) ok = db.WriteOverdue(*pending.overdue);
   if (ok && pending.resumeRow) ok = db.WriteResumeRow(*pending.resumeRow);
+  if (ok && pending.choice) ok = db.WriteChoice(*pending.choice);
   if (ok) ok = db.Commit();
   if (!ok) {
     db.Rollback();

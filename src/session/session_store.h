@@ -64,6 +64,7 @@ class SessionStore {
   void SaveInputs(const SessionInputs& inputs);
   void SaveOverdue(OverdueRecord record);
   void SaveResumeRow(std::optional<std::size_t> row);
+  void SaveChoice(ChoiceRecord record);
   // Waits until everything changed before the call is written, or a try to write it has failed
   // (then false); exit, tests.
   bool Flush();
@@ -88,9 +89,10 @@ class SessionStore {
     std::optional<SessionInputs> inputs;
     std::optional<OverdueRecord> overdue;
     std::optional<std::optional<std::size_t>> resumeRow;
+    std::optional<ChoiceRecord> choice;
     bool Empty() const {
       return !segments && !rewriteQueries && queryRanges.empty() && !inputs && !overdue &&
-             !resumeRow;
+             !resumeRow && !choice;
     }
   };
 

@@ -186,38 +186,61 @@ TEST_F(HarvestClicks, UnreachablePageEndsWithoutAWord) {
   EXPECT_TRUE(site.Requests().empty());
 }
 
+// The box is the same for every cause; the log line before it names the cause and what to do.
 TEST_F(HarvestClicks, AnEmptyFormValueShowsTheWrongPageBox) {
+  const std::string unchosen = "还没有选好";
+  const std::string notTheForm =
+      "不是号段公布的查询页面（可能是登录页、其他页面，或网站没有正常"
+      "应答时的错误页），请检查网络，点击“跳转该地区”重新打开该页面";
+  auto page = [](Form form, std::string url = "publication", bool withForm = true) {
+    DomSnapshot s = PublicationPage(form);
+    s.top.url = std::move(url);
+    if (!withForm) s.top.elements.erase(s.top.elements.begin(), s.top.elements.begin() + 2);
+    return s;
+  };
   struct Case {
     const char* what;
-    Form form;
+    DomSnapshot page;
     bool overdueToo;  // the overdue click reads only glbm and hpzl
+    std::string segmentsLog, overdueLog;
   } cases[] = {
-      {"no authority", {0, 1, "2024-01-01", "2024-12-31"}, true},
-      {"no plate type", {1, 0, "2024-01-01", "2024-12-31"}, true},
-      {"no start", {1, 1, "", "2024-12-31"}, false},
-      {"no end", {1, 1, "2024-01-01", ""}, false},
-      {"no option chosen", {-1, -1, "2024-01-01", "2024-12-31"}, true},
+      {"no authority", page({0, 1, "2024-01-01", "2024-12-31"}), true,
+       "发牌机关、号牌种类和投放时间，请选好后再点击“采集号段”",
+       "发牌机关和号牌种类，请选好后再点击“采集逾期”"},
+      {"no plate type", page({1, 0, "2024-01-01", "2024-12-31"}), true, unchosen, unchosen},
+      {"no start", page({1, 1, "", "2024-12-31"}), false, unchosen, ""},
+      {"no end", page({1, 1, "2024-01-01", ""}), false, unchosen, ""},
+      {"no option chosen", page({-1, -1, "2024-01-01", "2024-12-31"}), true, unchosen, unchosen},
+      {"another page of the site", page({}, "http://site/views/login.html", false), true,
+       notTheForm, notTheForm},
+      {"the site's error page", page({}, "http://site/50x.html", false), true, notTheForm,
+       notTheForm},
   };
   for (const auto& c : cases) {
     state.segments().Clear();
     state.segments().Append("kept", "row");
     state.overdueSet().Append("stale"_gbk);
     auto before = controls->Boxes().size();
-    ShownPage page{PublicationPage(c.form)};
-    ClickSegments(page);
+    ShownPage shown{c.page};
+    ClickSegments(shown);
     auto boxes = controls->Boxes();
     ASSERT_EQ(boxes.size(), before + 1) << c.what;
     EXPECT_EQ(boxes.back().text, kWrongPage);
     EXPECT_EQ(boxes.back().title, kTitle);
     EXPECT_EQ(boxes.back().icon, MessageIcon::Stop);
+    ASSERT_FALSE(controls->Log().empty());
+    EXPECT_NE(controls->Log().back().find(c.segmentsLog), std::string::npos)
+        << c.what << ": " << controls->Log().back();
     EXPECT_EQ(state.segments().Size(), 1u) << c.what;  // only the worker empties the list
 
     if (c.overdueToo) {
-      ClickOverdue(page);
+      ClickOverdue(shown);
       boxes = controls->Boxes();
       ASSERT_EQ(boxes.size(), before + 2) << c.what;
       EXPECT_EQ(boxes.back().text, kWrongPage);
       EXPECT_EQ(boxes.back().icon, MessageIcon::Stop);
+      EXPECT_NE(controls->Log().back().find(c.overdueLog), std::string::npos)
+          << c.what << ": " << controls->Log().back();
       EXPECT_TRUE(state.overdueSet().Empty()) << c.what;  // emptied before the test
     }
   }
@@ -311,6 +334,11 @@ TEST_F(HarvestClicks, OverdueFileOfTheDayTheHarvestEnded) {
   EXPECT_EQ(boxes[0].text, "初始化完毕！");
   EXPECT_EQ(boxes[0].title, kTitle);
   EXPECT_EQ(boxes[0].icon, MessageIcon::Information);
+  // The log says where the numbers came from and how to ask the site again.
+  EXPECT_EQ(controls->Log().back(),
+            "逾期号码取自今天已采集的文件（15个），没有再访问网站；要重新采集，请删除该文件后再点击"
+            "“采集逾期”：" +
+                PathToUtf8(data.path() / "2024-03-0832010000040002.txt"));
   EXPECT_EQ(site.Requests().size(), 4u);
   EXPECT_EQ(controls->Buttons().size(), 2u);
 
@@ -338,6 +366,78 @@ TEST_F(HarvestClicks, OverdueFileReadBackByItsLines) {
   EXPECT_TRUE(state.overdueSet().InOverdueSet("京A1B318"_gbk));
   EXPECT_FALSE(state.overdueSet().InOverdueSet("京A1B309"_gbk));
   EXPECT_TRUE(site.Requests().empty());
+}
+
+}  // namespace
+}  // namespace cheyu
+
+namespace cheyu {
+namespace {
+
+// What the session store keeps of the overdue set for the next start: the set of a harvest that
+// ended (or stopped at the paging guard), the day's file, or nothing after a click that emptied
+// it; never the part of a harvest cut short. Another day's set comes back with a line naming its
+// day.
+TEST(OverdueKeptForTheNextStart, OnlyAWholeSetAndAClearAreKept) {
+  const struct {
+    const char* what;
+    std::vector<std::string> site;  // the stand-in's options for the second click
+    Form form;                      // the page of the second click
+    int nextDay;                    // the day of the next start (March)
+    std::size_t restored;           // entries of the set at the next start
+    bool dayLine;                   // the next start names the set's day
+  } cases[] = {
+      {"a harvest that ended", {"--site-pages", "2", "--site-page-size", "4"}, {1, 2}, 7, 8, false},
+      {"a harvest cut short",
+       {"--site-pages", "3", "--site-page-size", "4", "--site-fault-page", "2", "--site-fault",
+        "drop"},
+       {1, 2},
+       7,
+       0,
+       false},
+      {"a wrong-page click", {}, {0, 1}, 7, 0, false},
+      {"a set of another day", {"--site-pages", "2", "--site-page-size", "4"}, {1, 2}, 8, 8, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir data{"cheyu-overdue-kept"};
+    const std::string sessionDir = data / "session";
+    {
+      // The first click harvests a whole set; the second is the case's.
+      StandinSite first{{"--site-pages", "1", "--site-page-size", "3"}};
+      StandinSite second{c.site.empty() ? std::vector<std::string>{"--site-pages", "1"} : c.site};
+      test::FixedClock clock{{2024, 3, 7, 10, 0, 0, true}};
+      test::FixedLocale locale{true};
+      AppState state{Settings{}, clock, locale};
+      state.OpenSession(sessionDir);
+      auto controls = std::make_shared<RecordingControls>();
+      auto click = [&](StandinSite& site, const Form& form, int ended) {
+        state.SetSites(SiteTable(53, site.base()));
+        SessionCookies cookies{site.Session()};
+        ShownPage page{PublicationPage(form)};
+        HarvestOverdueClick(state, 0, {page, cookies}, controls, state.overdueSet(),
+                            data / "files");
+        ASSERT_TRUE(test::WaitUntil(
+            [&] {
+              int n = 0;
+              for (auto [b, on] : controls->Buttons()) n += b == HarvestKind::Overdue && on;
+              return n >= ended;
+            },
+            20s, 5ms));
+      };
+      click(first, {}, 1);
+      ASSERT_EQ(state.overdueSet().Entries().size(), 3u);
+      click(second, c.form, c.form.glbm ? 2 : 1);
+    }
+    test::FixedClock clock{{2024, 3, c.nextDay, 9, 0, 0, true}};
+    test::FixedLocale locale{true};
+    AppState next{Settings{}, clock, locale};
+    next.OpenSession(sessionDir);
+    EXPECT_EQ(next.overdueSet().Entries().size(), c.restored);
+    const std::string log = GbkToUtf8(next.log().Contents());
+    EXPECT_EQ(log.find("恢复的逾期号码是2024-03-07采集的（8个）") != std::string::npos, c.dayLine)
+        << log;
+  }
 }
 
 }  // namespace

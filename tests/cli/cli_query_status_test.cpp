@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +93,29 @@ TEST_F(CliQueryStatus, OneDefiniteAnswerIsEnough) {
   ProgramRun r = RunCli("query " + file.string());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "京A00000\tok\n京A00001\t已占用\n");
+}
+
+// A service that is out pauses the run; without --retry-for the run gives up at once, with it
+// after that long. Either way the numbers not asked are printed as such and the status is 3.
+TEST_F(CliQueryStatus, AnOutageSaysWhatCouldNotBeAsked) {
+  QueryHarness h({"--query-fault-rate", "1", "--query-faults", "drop"});
+  Point(h.base() + "/query", h.base() + "/token");
+  WriteFile(file, Gbk("京A00000\r\n京A00001\r\n京A00002\r\n"));
+  for (const char* retry : {"", "--retry-for 1s "}) {
+    SCOPED_TRACE(retry);
+    const auto start = std::chrono::steady_clock::now();
+    CliResult r = RunCli(std::string("query ") + retry + file.string());
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "京A00000\t未查询\n京A00001\t未查询\n京A00002\t未查询\n");
+    EXPECT_NE(r.err.find("3 numbers could not be asked (查询服务无法连接)"), std::string::npos)
+        << r.err;
+    if (*retry) {
+      EXPECT_GE(took, 1.0);
+    }
+  }
+  EXPECT_NE(RunCli("query --retry-for soon " + file.string()).status, 0);
 }
 
 }  // namespace

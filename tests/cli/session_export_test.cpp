@@ -42,6 +42,8 @@ class SessionExportTest : public testing::TestWithParam<ExportCase> {
     queries.SetStatus(1, RowStatus::Occupied);
     queries.SetNote(2, Gbk("Err.失败"));
     queries.SetCellColour(4, 1, kColourBlack, kColourOverdue);
+    // Starred: one plate of the list with a note, one that is no longer in it.
+    store.SaveChoice({{{Gbk("京A00002"), Gbk("给爸爸")}, {Gbk("京A99999"), {}}}, {}});
   }
 };
 
@@ -64,23 +66,27 @@ TEST_P(SessionExportTest, PrintsOrWritesTheChosenRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, SessionExportTest,
-    testing::Values(ExportCase{"AllToTheTerminal", "session export --data-dir {dir}", 0,
-                               "京A00001\r\n京A00002\r\n京A00003\r\n京A00004\r\n京A00005\r\n",
-                               std::nullopt},
-                    ExportCase{"AvailableToAFile",
-                               "session export --status available --data-dir {dir} -o {out}", 0, "",
-                               Gbk("京A00001\r\n")},
-                    // As "导出失败号码": neither available nor occupied, the overdue row included.
-                    ExportCase{"FailedToAFile",
-                               "session export --status failed --data-dir {dir} -o {out}", 0, "",
-                               Gbk("京A00003\r\n京A00004\r\n京A00005\r\n")},
-                    ExportCase{"GbkToTheTerminal",
-                               "session export --status available --encoding gbk --data-dir {dir}",
-                               0, Gbk("京A00001\r\n"), std::nullopt},
-                    ExportCase{"NoSession", "session export --data-dir /nonexistent/cheyu", 1, "",
-                               std::nullopt},
-                    ExportCase{"UnknownStatus", "session export --status nice --data-dir {dir}",
-                               105, "", std::nullopt}),
+    testing::Values(
+        ExportCase{"AllToTheTerminal", "session export --data-dir {dir}", 0,
+                   "京A00001\r\n京A00002\r\n京A00003\r\n京A00004\r\n京A00005\r\n", std::nullopt},
+        ExportCase{"AvailableToAFile",
+                   "session export --status available --data-dir {dir} -o {out}", 0, "",
+                   Gbk("京A00001\r\n")},
+        // As "导出失败号码": neither available nor occupied, the overdue row included.
+        ExportCase{"FailedToAFile", "session export --status failed --data-dir {dir} -o {out}", 0,
+                   "", Gbk("京A00003\r\n京A00004\r\n京A00005\r\n")},
+        // The starred plates in their order, each note after a tab.
+        ExportCase{"StarredToTheTerminal", "session export --status starred --data-dir {dir}", 0,
+                   "京A00002\t给爸爸\r\n京A99999\r\n", std::nullopt},
+        ExportCase{"StarredToAFile", "session export --status starred --data-dir {dir} -o {out}", 0,
+                   "", Gbk("京A00002\t给爸爸\r\n京A99999\r\n")},
+        ExportCase{"GbkToTheTerminal",
+                   "session export --status available --encoding gbk --data-dir {dir}", 0,
+                   Gbk("京A00001\r\n"), std::nullopt},
+        ExportCase{"NoSession", "session export --data-dir /nonexistent/cheyu", 1, "",
+                   std::nullopt},
+        ExportCase{"UnknownStatus", "session export --status nice --data-dir {dir}", 105, "",
+                   std::nullopt}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The folder of the session cannot be written (SQLite cannot make the index of its write-ahead

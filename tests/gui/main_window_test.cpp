@@ -154,6 +154,38 @@ TEST_F(MainWindowTest, TabClickHidesNoticePanelForGood) {
   EXPECT_FALSE(panel->isVisible());
 }
 
+// A session that comes back on another tab (the window opens on it, no tab clicked) finds its
+// lists uncovered; on tab 0 the notice stands where it always did, over the browser.
+TEST_F(MainWindowTest, NoticePanelCoversNoList) {
+  auto* panel = Find<QGroupBox>("分组框1");
+  auto* browser = new QWidget;
+  window->SetBrowserWidget(browser);
+  struct Case {
+    int tab;
+    QWidget* list;  // what the tab shows that must stay uncovered
+  } cases[] = {
+      {MainWindow::kQueryTab, window->queryList()},
+      {MainWindow::kFilterTab, window->segmentList()},
+      {MainWindow::kRegionTab, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tab);
+    window->tabs()->setCurrentIndex(c.tab);
+    QApplication::processEvents();
+    const QRect onWindow(panel->mapTo(window.get(), QPoint(0, 0)), panel->size());
+    if (c.list) {
+      const QRect list(c.list->mapTo(window.get(), QPoint(0, 0)), c.list->size());
+      EXPECT_FALSE(panel->isVisible() && onWindow.intersects(list));
+    } else {
+      EXPECT_TRUE(panel->isVisible());
+      EXPECT_EQ(onWindow, QRect(76, 220, 328, 264));
+      // Above the browser that came after it.
+      QWidget* top = window->childAt(onWindow.center());
+      EXPECT_TRUE(top == panel || panel->isAncestorOf(top));
+    }
+  }
+}
+
 TEST_F(MainWindowTest, CloseAsksAndNoKeepsTheWindow) {
   answer = false;
   EXPECT_FALSE(window->close());

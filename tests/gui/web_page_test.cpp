@@ -7,9 +7,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <functional>
@@ -58,6 +62,17 @@ void RunPageScript(BrowserView& view, const QString& script) {
 }
 
 QString Path(BrowserView& view) { return view.url().path(); }
+
+// True once the cookie file under `dir` holds `name`: the browser writes its cookies to disk on
+// its own time, after the profile that held them is gone.
+bool CookieFileHolds(const QString& dir, const QByteArray& name) {
+  QDirIterator it(dir, {QStringLiteral("Cookies")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(name)) return true;
+  }
+  return false;
+}
 
 // Logs in as u / p through the site's own login form; true once the publication page shows.
 bool LogIn(BrowserView& view) {
@@ -136,6 +151,7 @@ TEST_F(WebPageTest, SnapshotReachesEveryFrameAfterLoggingInThroughThePage) {
     EXPECT_EQ(cookies.AllCookies("http://example.invalid/"), "");
   }
   delete profile;
+  ASSERT_TRUE(WaitFor([&] { return CookieFileHolds(storage.path(), "JSESSIONID"); }));
 
   // The same profile again (as after a restart): still logged in.
   profile = MakeBrowserProfile(nullptr, storage.path());
@@ -200,6 +216,54 @@ TEST(BrowserLanguageTest, PagesAreAskedForInChinese) {
   serving.join();
   std::lock_guard lock(mutex);
   EXPECT_EQ(acceptLanguage.substr(0, 5), "zh-CN") << acceptLanguage;
+}
+
+// The browser's own menu on a link offers what keeps the page (copying the link) and nothing
+// that puts another page in its place.
+TEST(BrowserMenuTest, NothingInTheMenuLeavesThePage) {
+  httplib::Server server;
+  server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(
+        "<html><body style='margin:0'><a id='l' href='/other' "
+        "style='display:block;width:400px;height:200px;font-size:40px'>link</a></body></html>",
+        "text/html");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  QTemporaryDir storage;
+  QWebEngineProfile* profile = MakeBrowserProfile(nullptr, storage.path());
+  {
+    BrowserView view(profile);
+    view.resize(600, 400);
+    view.show();
+    const Text address = "http://127.0.0.1:" + std::to_string(port) + "/";
+    ASSERT_TRUE(Load(view, address));
+    ASSERT_TRUE(WaitFor([&] { return view.focusProxy() != nullptr; }));
+    QWidget* surface = view.focusProxy();
+    QMenu* menu = nullptr;
+    // The first events may reach the page before its input handling is up: try again.
+    ASSERT_TRUE(WaitFor([&] {
+      QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(100, 50));
+      for (int i = 0; i < 20 && !menu; ++i) {
+        WaitFor([] { return false; }, 10);
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      }
+      return menu != nullptr;
+    }));
+    QList<QAction*> offered = menu->actions();
+    EXPECT_TRUE(offered.contains(view.pageAction(QWebEnginePage::CopyLinkToClipboard)));
+    for (QWebEnginePage::WebAction leaving :
+         {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload,
+          QWebEnginePage::ViewSource, QWebEnginePage::OpenLinkInThisWindow,
+          QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab}) {
+      EXPECT_FALSE(offered.contains(view.pageAction(leaving))) << leaving;
+    }
+    menu->close();
+    EXPECT_EQ(view.url().toString().toStdString(), address);
+  }
+  delete profile;
+  server.stop();
+  serving.join();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -35,6 +37,78 @@ TEST(QueryListTest, AppendNumbersRowsFromTheirIndex) {
   EXPECT_EQ(list.Status(0), RowStatus::None);
   EXPECT_FALSE(list.CellColourAt(0, 1));
   EXPECT_EQ(list.CellText(9, 1), "");
+}
+
+// The rows a run owes are taken in list order, never one already being asked; an answer finds
+// its row after list commands moved it, and none once it is gone.
+TEST(QueryListTest, OwedRowsAreTakenInOrderAndAnswersFollowTheirRows) {
+  const struct {
+    const char* what;
+    std::function<void(QueryList&)> command;
+    std::optional<std::string> answered;  // the plate that got the answer of row "c"
+  } cases[] = {
+      {"nothing", [](QueryList&) {}, "c"},
+      {"删除选中 before it",
+       [](QueryList& l) {
+         l.SetChecked(0, true);
+         l.DeleteTicked();
+       },
+       "c"},
+      {"删除选中 of it",
+       [](QueryList& l) {
+         l.SetChecked(2, true);
+         l.DeleteTicked();
+       },
+       std::nullopt},
+      {"去除重复", [](QueryList& l) { l.RemoveDuplicates(); }, "c"},
+      {"全部删除", [](QueryList& l) { l.DeleteAll(); }, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QueryList list;
+    list.Append(std::vector<Text>{"a", "a", "c", "d", "e"}, "x", RowNumbering::OneBased);
+    list.MarkAllOwed();
+    std::size_t cursor = 0;
+    std::uint64_t layout = 0;
+    std::vector<std::string> taken;
+    std::optional<RowTicket> ticketOfC;
+    for (int i = 0; i < 3; ++i) {
+      auto t = list.TakeOwed(cursor, layout);
+      ASSERT_TRUE(t);
+      taken.push_back(t->plate);
+      if (t->plate == "c") ticketOfC = t;
+    }
+    EXPECT_EQ(taken, (Texts{"a", "a", "c"}));
+    c.command(list);
+    RowAnswer answer;
+    answer.status = RowStatus::Available;
+    EXPECT_EQ(list.Answer(*ticketOfC, answer), c.answered.has_value());
+    std::optional<std::string> got;
+    for (std::size_t r = 0; r < list.Size(); ++r) {
+      if (list.Status(r) == RowStatus::Available) got = list.Plate(r);
+    }
+    EXPECT_EQ(got, c.answered);
+    // The rest still owed: those not taken come next, the taken ones are skipped.
+    std::vector<std::string> next;
+    while (auto t = list.TakeOwed(cursor, layout)) next.push_back(t->plate);
+    EXPECT_EQ(next, list.Size() ? (Texts{"d", "e"}) : Texts{});
+    EXPECT_EQ(list.OwedCount(), list.Size() ? list.Size() - (c.answered ? 1 : 0) : 0u);
+  }
+}
+
+// 开始查询 starts every row from nothing: no status, no answer time, no colour.
+TEST(QueryListTest, OwingEveryRowClearsEarlierAnswers) {
+  QueryList list;
+  list.Append(std::vector<Text>{"a", "b"}, "x", RowNumbering::OneBased);
+  list.SetStatus(0, RowStatus::Available);
+  list.SetAnsweredAt(0, 1700000000);
+  list.SetCellColour(0, 1, kColourBlack, kColourAvailable);
+  list.MarkAllOwed();
+  EXPECT_EQ(list.Status(0), RowStatus::None);
+  EXPECT_EQ(list.AnsweredAt(0), 0u);
+  EXPECT_FALSE(list.CellColourAt(0, 1));
+  EXPECT_EQ(list.OwedCount(), 2u);
+  EXPECT_TRUE(list.Row(1)->owed);
 }
 
 TEST(QueryListTest, LongPlatesAreKeptWhole) {

@@ -116,7 +116,9 @@ TEST_F(QueryDispatcherTest, StopStartsNoFurtherRowWhileStartedOnesFinish) {
   EXPECT_EQ(h.controls->Count("finished"), 1);
 }
 
-TEST_F(QueryDispatcherTest, NewRunAfterAStopKeepsItsOwnCounters) {
+// The late answers of the stopped run stay with their rows and settle them for the new run,
+// which asks only the others.
+TEST_F(QueryDispatcherTest, NewRunAfterAStopKeepsTheLateAnswersAndItsOwnCounters) {
   StartQueryRun(h.context);
   ASSERT_TRUE(WaitHeld(2));
   StopQueryRun(*h.context);
@@ -145,7 +147,7 @@ TEST_F(QueryDispatcherTest, NewRunAfterAStopKeepsItsOwnCounters) {
     EXPECT_EQ(h.list.Status(r), r == 1 ? RowStatus::Occupied : RowStatus::Available) << r;
   }
   EXPECT_EQ(std::to_string(green), available.back());
-  EXPECT_EQ(h.Report()["requests"], 7);
+  EXPECT_EQ(h.Report()["requests"], 5);
   EXPECT_LE(h.Report()["maxConcurrent"], 2);
 }
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
 #include "net/http_request.h"
@@ -50,7 +51,8 @@ class QueryHarness {
                           std::lock_guard lock(threadsMutex_);
                           threads_.emplace_back(std::move(f));
                         },
-                        {}});
+                        {},
+                        [this] { return clockSeconds.load(); }});
   }
 
   ~QueryHarness() {
@@ -64,6 +66,12 @@ class QueryHarness {
   }
 
   std::string base() const { return service_.base(); }
+
+  // Asks every thread of the harness to stop, as the program's end does.
+  void StopThreads() {
+    std::lock_guard lock(threadsMutex_);
+    for (auto& t : threads_) t.request_stop();
+  }
 
   // "京A00000", "京A00001", … (UTF-8), `count` of them.
   static std::vector<std::string> NumberedPlates(int count) {
@@ -83,8 +91,14 @@ class QueryHarness {
     list.Append(plates, "2024-03-07", RowNumbering::OneBased);
   }
 
-  // Runs one worker for `row` on this thread, as the dispatcher would have counted it.
+  // Runs one worker for `row` on this thread, as the dispatcher would have taken and counted it.
   void RunWorker(std::size_t row) {
+    const std::uint32_t rows[] = {static_cast<std::uint32_t>(row)};
+    list.MarkOwed(rows);
+    std::size_t cursor = row;
+    std::uint64_t layout = list.Layout();
+    std::optional<RowTicket> ticket = list.TakeOwed(cursor, layout);
+    ASSERT_TRUE(ticket && ticket->index == row);
     auto run = std::make_shared<QueryRun>();
     {
       std::lock_guard lock(state.mutex);
@@ -93,7 +107,7 @@ class QueryHarness {
       run->remaining = 1;
       state.inFlight = 1;
     }
-    QueryWorker(*context, *run, row, 0);
+    QueryWorker(*context, *run, *ticket, 0);
   }
 
   nlohmann::json Report() const {
@@ -117,6 +131,8 @@ class QueryHarness {
     return c->background;
   }
 
+  // The steady clock of the runs' retries, moved on by the tests.
+  std::atomic<double> clockSeconds{1000};
   QueryState state;
   QueryList list;
   OverdueSet overdue;

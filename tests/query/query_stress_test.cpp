@@ -1,5 +1,7 @@
 // A long run with faults injected at a fifth of the queries (a tenth as long under the
-// sanitizers): every row ends in exactly one state and the counters agree with the rows.
+// sanitizers): every row ends in exactly one state and the counters agree with the rows. Faults
+// that come in a row pause the run; the run's clock is moved on at once, so each pause ends with
+// a retry.
 #include <gtest/gtest.h>
 
 #include "query_harness.h"
@@ -22,7 +24,14 @@ TEST(QueryRunUnderFaults, EveryRowEndsInOneStateAndTheCountersAgree) {
   for (int i = 0; i < kRows; i += 100) h.overdue.Append(Gbk("*" + plates[i] + "*"));
 
   StartQueryRun(h.context);
-  ASSERT_TRUE(h.controls->WaitFor("finished", 1, std::chrono::minutes(20)));
+  int pauses = 0;
+  while (!h.controls->WaitFor("finished", 1, std::chrono::milliseconds(20))) {
+    std::lock_guard lock(h.state.mutex);
+    if (h.state.current->paused) {
+      ++pauses;
+      h.clockSeconds = h.state.current->retryAt;
+    }
+  }
 
   const Text date = "2024-03-07";
   int green = 0, red = 0, blue = 0, failed = 0, messages = 0;
@@ -53,7 +62,9 @@ TEST(QueryRunUnderFaults, EveryRowEndsInOneStateAndTheCountersAgree) {
   EXPECT_EQ(h.controls->Last("remaining:"), "0");
   EXPECT_EQ(h.controls->Last("available:"), std::to_string(green));
   auto report = h.Report();
-  EXPECT_EQ(report["requests"], kRows - blue);
+  // The rows of a streak are asked again after the pause.
+  EXPECT_GE(report["requests"], kRows - blue);
+  EXPECT_GT(pauses, 0);
   EXPECT_LE(report["maxConcurrent"], 2);
   EXPECT_EQ(h.state.inFlight, 0);
 }

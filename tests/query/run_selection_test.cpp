@@ -101,9 +101,9 @@ TEST_F(RunSelectionTest, RequeryAsksOnlyTheUnansweredRowsTwoAtATime) {
   }
 }
 
-TEST_F(RunSelectionTest, ResumeStartsAtTheFirstRowTheStoppedRunHadNotStarted) {
-  std::vector<std::optional<std::size_t>> points;
-  h.state.resumePointChanged = [&](std::optional<std::size_t> row) { points.push_back(row); };
+// 继续查询 at once after 停止查询: the two rows still at the service keep their late answers and
+// are not asked again; the rows never started are asked, each once.
+TEST_F(RunSelectionTest, ResumeRightAfterAStopKeepsTheLateAnswers) {
   StartQueryRun(h.context);
   ASSERT_TRUE(WaitHeld(2));
   h.Release(1);
@@ -111,45 +111,47 @@ TEST_F(RunSelectionTest, ResumeStartsAtTheFirstRowTheStoppedRunHadNotStarted) {
   ASSERT_TRUE(WaitHeld(2));
   StopQueryRun(*h.context);
   ASSERT_TRUE(h.controls->WaitFor("finished"));
-  // Kept for a restart: cleared when the run started, row 3 once it was stopped.
-  EXPECT_EQ(points, (std::vector<std::optional<std::size_t>>{std::nullopt, 3}));
-  h.Release(2);
-  ASSERT_TRUE(QueryHarness::WaitUntil([&] { return h.controls->Last("remaining:") == "5"; }));
-  const auto coloured = [&](std::size_t r) { return h.PlateColour(r).has_value(); };
-  for (std::size_t r = 0; r < 3; ++r) EXPECT_TRUE(coloured(r)) << r;
-  std::vector<Colour> before;
-  for (std::size_t r = 0; r < 3; ++r) before.push_back(*h.PlateColour(r));
-
   StartQueryRun(h.context, RunKind::Resume);
-  ASSERT_TRUE(WaitHeld(2));
-  auto next = RowsReceived(h.Report(), plates);
-  std::sort(next.begin() + 3, next.end());
-  EXPECT_EQ(std::vector<std::size_t>(next.begin() + 3, next.end()),
-            (std::vector<std::size_t>{3, 4}));
-  for (std::size_t r = 0; r < 3; ++r) EXPECT_EQ(h.PlateColour(r), before[r]) << r;
   h.Release();
   ASSERT_TRUE(h.controls->WaitFor("finished", 2));
-  EXPECT_EQ(h.Report()["requests"], 8);
+  ASSERT_TRUE(QueryHarness::WaitUntil([&] { return h.list.OwedCount() == 0; }));
+  auto rows = RowsReceived(h.Report(), plates);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_LE(h.Report()["maxConcurrent"], 2);
+  for (std::size_t r = 0; r < plates.size(); ++r) {
+    EXPECT_NE(h.list.Status(r), RowStatus::None) << r;
+    EXPECT_NE(h.PlateColour(r), kColourQuerying) << r;
+  }
   EXPECT_EQ(h.controls->Last("remaining:"), "0");
-  for (std::size_t r = 0; r < plates.size(); ++r) EXPECT_TRUE(coloured(r)) << r;
 }
 
-// After a restart the stopped run is gone; its first unstarted row came back from the store.
-TEST_F(RunSelectionTest, ResumeAfterARestartGoesOnFromTheStoredRow) {
+// After a restart the rows still carry what the run owed: a row grey at the end comes back
+// without colour and is asked with the other owed rows, in list order; nothing else is asked.
+TEST_F(RunSelectionTest, ResumeAfterARestartAsksTheOwedRowsInListOrder) {
   h.Release();
-  Answer(0, RowStatus::Available, kColourAvailable);
-  Answer(1, RowStatus::None, kColourQuerying, "Err.失败");
-  Answer(4, RowStatus::Occupied, kColourOccupied);
-  h.state.resumeFrom = 3;
+  std::vector<QueryRowRecord> records = h.list.Records(0, plates.size());
+  auto owe = [&](std::size_t r, std::optional<Colour> colour) {
+    records[r].row.owed = true;
+    if (colour) records[r].plateColour = CellColour{kColourBlack, *colour};
+  };
+  records[0].row.status = RowStatus::Available;
+  records[0].plateColour = CellColour{kColourBlack, kColourAvailable};
+  owe(1, kColourQuerying);
+  records[2].row.note = Gbk("Err.失败");
+  records[2].plateColour = CellColour{kColourBlack, kColourQuerying};
+  owe(3, std::nullopt);
+  owe(6, std::nullopt);
+  h.list.Restore(records);
+  EXPECT_FALSE(h.PlateColour(1));
+  EXPECT_EQ(h.list.OwedCount(), 3u);
   StartQueryRun(h.context, RunKind::Resume);
   ASSERT_TRUE(h.controls->WaitFor("finished"));
   auto rows = RowsReceived(h.Report(), plates);
   std::sort(rows.begin(), rows.end());
-  EXPECT_EQ(rows, (std::vector<std::size_t>{3, 5, 6, 7}));
-  EXPECT_EQ(h.list.Status(4), RowStatus::Occupied);
-  EXPECT_EQ(h.PlateColour(1), kColourQuerying);
-  EXPECT_FALSE(h.state.resumeFrom);
+  EXPECT_EQ(rows, (std::vector<std::size_t>{1, 3, 6}));
+  EXPECT_EQ(h.PlateColour(2), kColourQuerying);
+  EXPECT_EQ(h.list.OwedCount(), 0u);
 }
 
 TEST_F(RunSelectionTest, ResumeAfterAFinishedRunHasNothingToDo) {

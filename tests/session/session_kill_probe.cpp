@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
           std::lock_guard lock(threadsMutex);
           threads.emplace_back(std::move(f));
         },
+        {},
         {}});
     StartQueryRun(context, RunKind::Unanswered);
     std::printf("ready\n");

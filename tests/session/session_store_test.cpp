@@ -107,6 +107,8 @@ TEST_F(SessionStoreTest, EverythingComesBackAfterARestart) {
   EXPECT_EQ(queries2.CellColourAt(1, 1)->background, kColourOccupied);
   EXPECT_EQ(overdue2.Entries(), overdue.entries);
   EXPECT_EQ(segments2.Size(), 2u);
+  EXPECT_FALSE(segments2.Checked(0));
+  EXPECT_TRUE(segments2.Checked(1));  // the ticks come back with the rows
 }
 
 TEST_F(SessionStoreTest, NothingStoredGivesNoRestoreLine) {

@@ -1,7 +1,9 @@
 #include "app/clicks/harvest_clicks.h"
 
 #include <stop_token>
+#include <string>
 
+#include "files/file_io.h"
 #include "harvest/overdue_file.h"
 #include "harvest/overdue_harvest.h"
 #include "harvest/page_access.h"
@@ -18,7 +20,22 @@ const Text& BoxTitle() {
   return title;
 }
 
-void WrongPageBox(HarvestPort& controls) {
+// The box says only that the page is wrong; the log line before it says why, and what to do:
+// the page shown is not the form (the login page, another page, or the error page of a site that
+// did not answer properly), or the form's choices are not made.
+void WrongPageBox(HarvestPort& controls, PageAccess& page, HarvestKind kind) {
+  if (!page.FindSelect(Text("id=") + site::kAuthorityId) ||
+      !page.FindSelect(Text("id=") + site::kPlateTypeId)) {
+    controls.WriteLog(
+        "采集失败：浏览器中不是号段公布的查询页面（可能是登录页、其他页面，或网站没有正常应答时的"
+        "错误页），请检查网络，点击“跳转该地区”重新打开该页面，登录后再采集"_gbk);
+  } else if (kind == HarvestKind::Segments) {
+    controls.WriteLog(
+        "采集失败：查询页面上还没有选好发牌机关、号牌种类和投放时间，请选好后再点击“采集号段”"_gbk);
+  } else {
+    controls.WriteLog(
+        "采集失败：查询页面上还没有选好发牌机关和号牌种类，请选好后再点击“采集逾期”"_gbk);
+  }
   controls.ShowMessage("当前采集网页操作有误"_gbk, BoxTitle(), MessageIcon::Stop);
 }
 
@@ -84,7 +101,7 @@ void HarvestSegmentsClick(AppState& state, int regionIndex, BrowserAccess browse
   Text endTime = page.GetElementValue(Text("id=") + site::kEndTimeId);
   Text suffix = SegmentFormSuffix(c.glbm, c.hpzl, startTime, endTime);
   if (c.glbm.empty() || c.hpzl.empty() || startTime.empty() || endTime.empty()) {
-    WrongPageBox(*controls);
+    WrongPageBox(*controls, page, HarvestKind::Segments);
     return;
   }
   controls->SetStartable(HarvestKind::Segments, false);
@@ -103,13 +120,20 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
   ClickStart c;
   if (!StartClick(state, regionIndex, browser, site::kOverdueEndpoint, page, c)) return;
   set.Clear();
+  // Kept as empty until a harvest or the day's file fills the set whole.
+  state.NoteOverdueCleared();
 
   // The day's file stands in for the site. Values that cannot be a file name have no file.
   OverdueFileStore store{dataDirectory, [&clock = state.clock()] { return Today(clock); }};
   if (auto path = OverdueFilePath(dataDirectory, store.today(), c.glbm, c.hpzl)) {
     if (auto entries = ReadOverdueFile(*path)) {
+      const std::size_t count = entries->size();
       set.Load(std::move(*entries));
       state.NoteOverdueHarvested(c.glbm, c.hpzl, store.today());
+      // "初始化完毕！" alone does not say that the site was not asked.
+      controls->WriteLog("逾期号码取自今天已采集的文件（"_gbk + std::to_string(count) +
+                         "个），没有再访问网站；要重新采集，请删除该文件后再点击“采集逾期”："_gbk +
+                         Utf8ToGbk(PathToUtf8(*path)));
       controls->ShowMessage("初始化完毕！"_gbk, BoxTitle(), MessageIcon::Information);
       return;
     }
@@ -117,14 +141,15 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
 
   Text suffix = OverdueFormSuffix(c.glbm, c.hpzl);
   if (c.glbm.empty() || c.hpzl.empty()) {
-    WrongPageBox(*controls);
+    WrongPageBox(*controls, page, HarvestKind::Overdue);
     return;
   }
   controls->SetStartable(HarvestKind::Overdue, false);
   state.StartWorker([url = c.url, cookies = c.cookies, suffix, &set, store, controls, &state,
                      glbm = c.glbm, hpzl = c.hpzl](std::stop_token stop) {
-    OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop);
-    state.NoteOverdueHarvested(glbm, hpzl, store.today());
+    // A harvest cut short is not kept for the next start: it would pass for the whole set.
+    if (OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop))
+      state.NoteOverdueHarvested(glbm, hpzl, store.today());
   });
 }
 

@@ -6,12 +6,10 @@
 
 namespace cheyu {
 
-std::shared_ptr<const QueryRunContext> MakeQueryRunContext(const Settings& settings,
-                                                           QueryState& state, QueryList& list,
-                                                           const OverdueSet& overdue,
-                                                           std::shared_ptr<QueryPort> controls,
-                                                           StartThreadFn startThread,
-                                                           std::function<void(const Text&)> log) {
+std::shared_ptr<const QueryRunContext> MakeQueryRunContext(
+    const Settings& settings, QueryState& state, QueryList& list, const OverdueSet& overdue,
+    std::shared_ptr<QueryPort> controls, StartThreadFn startThread,
+    std::function<void(const Text&)> log, std::function<double()> steadySeconds) {
   return std::make_shared<const QueryRunContext>(QueryRunContext{
       state,
       list,
@@ -22,6 +20,7 @@ std::shared_ptr<const QueryRunContext> MakeQueryRunContext(const Settings& setti
       settings.queryEndpoint,
       std::move(startThread),
       std::move(log),
+      std::move(steadySeconds),
   });
 }
 
@@ -33,7 +32,8 @@ std::shared_ptr<const QueryRunContext> MakeQueryRunContext(AppState& state,
       [&state](std::function<void(std::stop_token)> routine) {
         state.StartWorker(std::move(routine));
       },
-      [&state](const Text& line) { state.log().WriteLog(line); });
+      [&state](const Text& line) { state.log().WriteLog(line); },
+      [&clock = state.clock()] { return clock.SteadySeconds(); });
 }
 
 }  // namespace cheyu

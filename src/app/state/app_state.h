@@ -56,6 +56,8 @@ class AppState {
   void SaveInputs(const SessionInputs& inputs);
   // The overdue set now holds the numbers of `authority` and `plateType` for `day`.
   void NoteOverdueHarvested(const Text& authority, const Text& plateType, const Text& day);
+  // The overdue set was emptied (a click of 采集逾期): the store keeps it empty.
+  void NoteOverdueCleared();
 
   // The release information of this start: empty until the release check has obtained it.
   ReleaseInfo Release() const {

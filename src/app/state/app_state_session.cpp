@@ -1,8 +1,13 @@
 // The session store in the process-wide state: opened after the single-instance guard, restored
 // at start, kept from the lists' notifications.
 #include "app/state/app_state.h"
+
+#include <string>
+
+#include "app/time/format_time.h"
 #include "platform/paths.h"
 #include "session/session_restore.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 
@@ -13,19 +18,23 @@ std::optional<SessionInputs> AppState::OpenSession(const std::string& directory)
       std::make_unique<SessionStore>(directory, [this](const Text& line) { log_.WriteLog(line); });
   SessionContents contents = session_->TakeRestored();
   if (auto line = RestoreSession(contents, segments_, queries_, overdueSet_)) log_.WriteLog(*line);
-  session_->Watch(segments_, queries_);
-  {
-    std::lock_guard lock(queryState_.mutex);
-    queryState_.resumeFrom = contents.resumeRow;
+  // The overdue numbers of another day may have changed since: said, with their day.
+  if (const auto& overdue = contents.overdue;
+      overdue && !overdue->entries.empty() && overdue->day != FormatTime(clock_, 1, 1)) {
+    log_.WriteLog("恢复的逾期号码是"_gbk + overdue->day + "采集的（"_gbk +
+                  std::to_string(overdue->entries.size()) +
+                  "个），不是今天的，需要时请重新采集逾期"_gbk);
   }
-  queryState_.resumePointChanged = [store = session_.get()](std::optional<std::size_t> row) {
-    store->SaveResumeRow(row);
-  };
+  session_->Watch(segments_, queries_);
   return contents.inputs;
 }
 
 void AppState::SaveInputs(const SessionInputs& inputs) {
   if (session_) session_->SaveInputs(inputs);
+}
+
+void AppState::NoteOverdueCleared() {
+  if (session_) session_->SaveOverdue({});
 }
 
 void AppState::NoteOverdueHarvested(const Text& authority, const Text& plateType, const Text& day) {

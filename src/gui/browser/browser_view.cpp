@@ -1,5 +1,7 @@
 #include "gui/browser/browser_view.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QUrl>
 #include <QWebEngineProfile>
 
@@ -36,5 +38,34 @@ void BrowserView::Navigate(const Text& address) {
 }
 
 QWebEngineView* BrowserView::createWindow(QWebEnginePage::WebWindowType) { return this; }
+
+void BrowserView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  // Each of these would put another page in place of the site's form, the user's choices on it
+  // lost (a new window opens here, so "view source" and the link items too).
+  for (QWebEnginePage::WebAction replacing :
+       {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload,
+        QWebEnginePage::ReloadAndBypassCache, QWebEnginePage::ViewSource,
+        QWebEnginePage::OpenLinkInThisWindow, QWebEnginePage::OpenLinkInNewWindow,
+        QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewBackgroundTab}) {
+    menu->removeAction(pageAction(replacing));
+  }
+  // No separator left at either end or twice in a row.
+  QAction* last = nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator() && (!last || last->isSeparator())) {
+      menu->removeAction(action);
+    } else {
+      last = action;
+    }
+  }
+  if (last && last->isSeparator()) menu->removeAction(last);
+  if (menu->actions().isEmpty()) {
+    delete menu;
+    return;
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose, true);
+  menu->popup(event->globalPos());
+}
 
 }  // namespace cheyu

@@ -35,6 +35,8 @@ class BrowserView : public QWebEngineView {
  protected:
   // Links that ask for a new window open here, as the page has no other window to go to.
   QWebEngineView* createWindow(QWebEnginePage::WebWindowType type) override;
+  // The browser's own menu, without the items that would leave the shown page.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   WebPage* page_;

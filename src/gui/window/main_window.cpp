@@ -112,7 +112,7 @@ MainWindow::MainWindow(AppState& state, QtShellPort& controls, QWidget* parent)
   tabs_->addTab(BuildQueryTab(), Ui("查号"));
   root->addWidget(SideBySide(tabs_, BuildLogPanel(), 472, 368), 1);
   setCentralWidget(central);
-  BuildNoticePanel(central);
+  BuildNoticePanel(tabs_->widget(kRegionTab));
   BuildPanels();
   InstallKeyboardShortcuts(*this);
   KeepColumnsFitting(segmentList_);
@@ -193,6 +193,7 @@ void MainWindow::SetBrowserWidget(QWidget* browser) {
   col->replaceWidget(browserSlot_, browser);
   browserSlot_->deleteLater();
   browserSlot_ = browser;
+  noticePanel_->raise();  // the browser came after it on the same page
 }
 
 void MainWindow::SetBrowser(BrowserView* browser) {
@@ -340,7 +341,17 @@ void MainWindow::BuildNoticePanel(QWidget* over) {
   noticeLabel_->setWordWrap(true);
   noticeLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   col->addWidget(noticeLabel_);
-  noticePanel_->setGeometry(76, 220, 328, 264);
+  // On the page of tab 0, over the browser, at its place in the window: a session that comes
+  // back on another tab finds its lists uncovered. The page tells when it has moved.
+  over->installEventFilter(this);
+  PlaceNoticePanel();
+}
+
+void MainWindow::PlaceNoticePanel() {
+  QWidget* page = noticePanel_->parentWidget();
+  const QPoint atWindow(kNoticeLeft, kNoticeTop);
+  noticePanel_->setGeometry(
+      QRect(page->mapFrom(this, atWindow), QSize(kNoticeWidth, kNoticeHeight)));
   noticePanel_->raise();
 }
 
@@ -391,6 +402,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tabs_->tabBar() && event->type() == QEvent::MouseButtonPress) {
     noticePanel_->hide();
+  }
+  if (watched == noticePanel_->parentWidget() &&
+      (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+       event->type() == QEvent::Resize)) {
+    PlaceNoticePanel();
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -41,6 +41,11 @@ class MainWindow : public QMainWindow {
   static constexpr int kRegionTab = 0;  // "号段采集"
   static constexpr int kFilterTab = 1;  // "号码过滤"
   static constexpr int kQueryTab = 2;   // "查号"
+  // Where 分组框1 "公告：" stands in the window (it belongs to the page of tab 0).
+  static constexpr int kNoticeLeft = 76;
+  static constexpr int kNoticeTop = 220;
+  static constexpr int kNoticeWidth = 328;
+  static constexpr int kNoticeHeight = 264;
 
   // The controls, by the role they play (their object names are the control names).
   QTabWidget* tabs() const { return tabs_; }
@@ -91,6 +96,7 @@ class MainWindow : public QMainWindow {
   QWidget* BuildQueryTab();
   QWidget* BuildLogPanel();
   void BuildNoticePanel(QWidget* over);
+  void PlaceNoticePanel();
   void BuildPanels();
   void TrimTick();
   void OpenRegionPage();
