@@ -410,7 +410,7 @@ TEST(OverdueKeptForTheNextStart, OnlyAWholeSetAndAClearAreKept) {
       test::FixedLocale locale{true};
       AppState state{Settings{}, clock, locale};
       state.OpenSession(sessionDir);
-      auto controls = std::make_shared<RecordingControls>();
+      auto controls = std::make_shared<RecordingHarvestPort>();
       auto click = [&](StandinSite& site, const Form& form, int ended) {
         state.SetSites(SiteTable(53, site.base()));
         SessionCookies cookies{site.Session()};

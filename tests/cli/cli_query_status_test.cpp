@@ -104,7 +104,7 @@ TEST_F(CliQueryStatus, AnOutageSaysWhatCouldNotBeAsked) {
   for (const char* retry : {"", "--retry-for 1s "}) {
     SCOPED_TRACE(retry);
     const auto start = std::chrono::steady_clock::now();
-    CliResult r = RunCli(std::string("query ") + retry + file.string());
+    ProgramRun r = RunCli(std::string("query ") + retry + file.string());
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.status, 3);
