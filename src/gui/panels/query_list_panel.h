@@ -47,6 +47,8 @@ class QueryListPanel : public QObject {
   void InvertTicks();
   void DeleteTicked();
   void DeleteAll();
+  // The Delete key: the ticked rows, after a question (none ticked: a box says so).
+  void DeleteKey();
   void RemoveDuplicates();
   void Import();
   void ExportFailed();
@@ -66,6 +68,7 @@ class QueryListPanel : public QObject {
   void Export(ExportSelection selection);
 
   AppState& state_;
+  QWidget* owner_;
   QueryTableModel* model_;
   QMenu* menu_;
   std::shared_ptr<QtMessagePort> messages_;

@@ -3,6 +3,8 @@
 #include <QComboBox>
 
 #include "app/clicks/query_run_context.h"
+#include "app/clicks/result_guard.h"
+#include "gui/base/message_boxes.h"
 
 namespace cheyu {
 
@@ -13,10 +15,16 @@ QueryPanel::QueryPanel(const QtQueryPort::Widgets& widgets, QComboBox* lines, Ap
   port_->SetLineIndex(lines->currentIndex());
   connect(lines, &QComboBox::currentIndexChanged, this,
           [this](int index) { port_->SetLineIndex(index); });
-  connect(widgets.start, &QPushButton::clicked, this, [this] { StartQueryRun(context_); });
+  ShowNoRunYet(*context_);
+  connect(widgets.start, &QPushButton::clicked, this,
+          [this, ask = CoreQuestions(widgets.owner)] { StartQueryClick(context_, ask); });
   connect(widgets.stop, &QPushButton::clicked, this, [this] { StopQueryRun(*context_); });
 }
 
 void QueryPanel::StartRun(RunKind kind) { StartQueryRun(context_, kind); }
+
+bool QueryPanel::QueryRows(std::vector<std::uint32_t> rows) {
+  return StartQueryRunOver(context_, std::move(rows));
+}
 
 }  // namespace cheyu

@@ -23,6 +23,9 @@ namespace {
 constexpr ResultKind kShown[] = {ResultKind::Available, ResultKind::Occupied, ResultKind::Overdue,
                                  ResultKind::NoResult};
 // The entries of 排序, in this order; the header columns are entries 1 to 3.
+// The data of the history's entries of 显示.
+constexpr int kNewTodayEntry = 1;
+constexpr int kGoneEntry = 2;
 constexpr ViewOrder kOrders[] = {ViewOrder::List, ViewOrder::Id, ViewOrder::Plate, ViewOrder::Note,
                                  ViewOrder::Status};
 
@@ -44,6 +47,10 @@ ResultsPanel::ResultsPanel(const Widgets& widgets, QueryTableModel* source, AppS
 
   QComboBox* show = widgets.show;
   for (const char* item : {"全部", "可用", "占用", "逾期", "未得结果"}) show->addItem(Ui(item));
+  // The numbers' history: first seen today, and gone from the site. Known by their data, so
+  // that entries before them may come and go.
+  show->addItem(Ui("今日新增"), kNewTodayEntry);
+  show->addItem(Ui("已消失"), kGoneEntry);
   show->setToolTip(
       Ui("只改变列表显示哪些行。勾选、颜色、菜单命令和导出都作用于真实的行："
          "删除选中会删除所有勾选的行，无论是否显示。"));
@@ -74,10 +81,14 @@ ResultsPanel::~ResultsPanel() { state_.queries().RemoveObserver(this); }
 void ResultsPanel::ListChanged(const ListChange&) { listChanged_ = true; }
 
 void ResultsPanel::Paint() {
-  if (listChanged_.exchange(false)) {
-    widgets_.counts->setText(ToQString(ResultCountsText(CountResults(state_.queries()))));
-  }
+  if (listChanged_.exchange(false)) counts_ = CountResults(state_.queries());
   progress_.Update();
+  // The counts line also says when the run waits for a service, which no row change tells.
+  QString counts = ToQString(CountsLine(counts_, progress_.Run()));
+  if (counts != countsShown_) {
+    countsShown_ = counts;
+    widgets_.counts->setText(counts);
+  }
   widgets_.progressBar->setValue(progress_.Percent());
   widgets_.progressText->setText(ToQString(progress_.Line()));
 }
@@ -98,14 +109,32 @@ void ResultsPanel::ApplySelectors() {
   ViewChoice choice;
   choice.order = kOrders[std::max(0, widgets_.order->currentIndex())];
   choice.descending = descending_;
-  if (int s = widgets_.show->currentIndex(); s > 0) choice.only = kShown[s - 1];
+  const int s = widgets_.show->currentIndex();
+  constexpr int kShownCount = static_cast<int>(std::size(kShown));
+  if (s > 0 && s <= kShownCount) choice.only = kShown[s - 1];
+  // A new set for each choice, kept until the next one is shown.
+  std::unique_ptr<const std::unordered_set<Text>> plates;
+  const int history = widgets_.show->currentData().toInt();
+  if (history == kNewTodayEntry) {
+    const std::string today = HistoryTime(state_.clock().Now()).substr(0, 10);
+    plates = std::make_unique<const std::unordered_set<Text>>(state_.history().FirstSeenOn(today));
+  } else if (history == kGoneEntry) {
+    plates = std::make_unique<const std::unordered_set<Text>>(state_.history().Gone());
+  }
+  choice.plates = plates.get();
   viewModel_->SetChoice(choice);
+  shownPlates_ = std::move(plates);
   QHeaderView* header = widgets_.list->horizontalHeader();
   const int column = widgets_.order->currentIndex() - 1;
   header->setSortIndicatorShown(column >= 0 && column < 3);
   if (column >= 0 && column < 3) {
     header->setSortIndicator(column, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
   }
+}
+
+void ResultsPanel::HistoryChanged() {
+  const int history = widgets_.show->currentData().toInt();
+  if (history == kNewTodayEntry || history == kGoneEntry) ApplySelectors();
 }
 
 void ResultsPanel::ExportTable() {

@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
+
+#include "text/text.h"
 
 #include "app/results/run_progress.h"
 #include "app/time/clock.h"
@@ -54,6 +57,8 @@ class ResultsPanel : public QObject, public ListPort {
   // Paints the counts and the progress line now.
   void Paint();
   void ExportTable();
+  // The numbers' history changed: 今日新增 and 已消失 are made again.
+  void HistoryChanged();
 
  private:
   void ListChanged(const ListChange& change) override;  // any thread
@@ -68,8 +73,11 @@ class ResultsPanel : public QObject, public ListPort {
   bool descending_ = false;
   QTimer paint_;
   std::atomic<bool> listChanged_{true};
+  ResultCounts counts_;  // of the list when it last changed
+  QString countsShown_;
   std::shared_ptr<QtMessagePort> messages_;
   FileChooser chooseFile_;
+  std::unique_ptr<const std::unordered_set<Text>> shownPlates_;  // of the shown choice
 };
 
 }  // namespace cheyu
