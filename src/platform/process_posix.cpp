@@ -53,6 +53,9 @@ long StartDetachedCleanup(const std::string& oldPath) {
   return Spawn("/bin/sh", {"sh", "-c", "sleep 3; rm -f -- \"$1\"", "sh", oldPath}, true);
 }
 
+// The window system lets the running copy raise its own window.
+void AllowOtherProcessToComeForward() {}
+
 bool RenameNoReplace(const std::string& from, const std::string& to) {
 #ifdef SYS_renameat2
   if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1 /*NOREPLACE*/) == 0) {
