@@ -3,10 +3,12 @@
 // one result. The order and the filter are the core's QueryView; this proxy maps view rows to
 // the real rows of the QueryTableModel, so ticks and colours act on the real rows. Showing every
 // row in list order maps nothing. While a query or an import changes the rows, a sorted or
-// filtered view is rebuilt at most every kRefreshMs, keeping the rows the user looks at.
+// filtered view is brought up to date at most every kRefreshMs from the rows that changed,
+// keeping the rows the user looks at; a command that moves or replaces rows, and a new choice,
+// build it in full.
 #include <QAbstractProxyModel>
 #include <QTimer>
-
+#include "lists/changed_rows.h"
 #include "lists/query_view.h"
 
 namespace cheyu {
@@ -20,6 +22,7 @@ class QueryViewModel : public QAbstractProxyModel {
   static constexpr int kRefreshMs = 250;
 
   QueryViewModel(QueryTableModel* source, QueryList& list, QObject* parent = nullptr);
+  ~QueryViewModel() override;
 
   // Rebuilds the view at once for `choice`.
   void SetChoice(const ViewChoice& choice);
@@ -40,12 +43,13 @@ class QueryViewModel : public QAbstractProxyModel {
   void SourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                          const QList<int>& roles);
   void SourceReset();
-  void Rebuild(bool rowsKept);
+  void Rebuild();
 
   QueryTableModel* source_;
   QueryList& list_;
   ViewChoice choice_;
   QueryView view_;
+  ChangedRows changed_;  // real rows changed since the view was last brought up to date
   QTimer refresh_;
   bool resetting_ = false;
 };
