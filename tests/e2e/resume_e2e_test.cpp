@@ -103,8 +103,12 @@ TEST(ResumeE2E, AKilledRunGoesOnWithContinueAfterTheRestart) {
   nlohmann::json w;
   ASSERT_TRUE(WaitUntil(
       [&] {
+        // The rows come back off the window's thread; the counts line and the buttons follow.
         w = app.Dump("restarted")["MainWindow"];
-        return w["超级列表框3"]["rows"] == 10;
+        return w["超级列表框3"]["rows"] == 10 &&
+               w["透明标签_结果统计"]["text"] ==
+                   "可用：3  占用：0  逾期：0  未得结果：0  未查询：7" &&
+               w["超级按钮_开始查询"]["enabled"].get<bool>();
       },
       20s, 100ms));
   EXPECT_EQ(w["透明标签_结果统计"]["text"], "可用：3  占用：0  逾期：0  未得结果：0  未查询：7");
