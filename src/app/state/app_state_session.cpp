@@ -26,7 +26,33 @@ std::optional<SessionInputs> AppState::OpenSession(const std::string& directory)
                   "个），不是今天的，需要时请重新采集逾期"_gbk);
   }
   session_->Watch(segments_, queries_);
+  shortlist_.Restore(contents.choice.starred);
+  {
+    std::lock_guard lock(myNumbersMutex_);
+    myNumbers_ = contents.choice.myNumbers;
+  }
+  rowScores_.SetMyNumbers(contents.choice.myNumbers);
+  shortlist_.AddObserver(&choiceWatcher_);
   return contents.inputs;
+}
+
+Text AppState::MyNumbers() const {
+  std::lock_guard lock(myNumbersMutex_);
+  return myNumbers_;
+}
+
+void AppState::SetMyNumbers(const Text& text) {
+  {
+    std::lock_guard lock(myNumbersMutex_);
+    if (myNumbers_ == text) return;
+    myNumbers_ = text;
+  }
+  rowScores_.SetMyNumbers(text);
+  SaveChoice();
+}
+
+void AppState::SaveChoice() {
+  if (session_) session_->SaveChoice({shortlist_.Entries(), MyNumbers()});
 }
 
 void AppState::SaveInputs(const SessionInputs& inputs) {

@@ -35,7 +35,7 @@ void QueryViewModel::SetChoice(const ViewChoice& choice) {
   refresh_.stop();
   beginResetModel();
   choice_ = choice;
-  if (!Identity()) view_.Build(list_, choice_, true);
+  if (!Identity()) view_.Build(list_, choice_, true, Marks());
   endResetModel();
 }
 
@@ -45,7 +45,7 @@ void QueryViewModel::SourceReset() {
   if (Identity()) {
     view_ = QueryView();  // a later sort must not reuse the order of rows that are gone
   } else {
-    view_.Build(list_, choice_, false);
+    view_.Build(list_, choice_, false, Marks());
   }
   resetting_ = false;
   endResetModel();
@@ -87,7 +87,7 @@ void QueryViewModel::Rebuild(bool rowsKept) {
   std::vector<std::size_t> realRows;
   realRows.reserve(before.size());
   for (const QModelIndex& i : before) realRows.push_back(view_.RealRow(i.row()));
-  view_.Build(list_, choice_, rowsKept);
+  view_.Build(list_, choice_, rowsKept, Marks());
   QModelIndexList after;
   after.reserve(before.size());
   for (qsizetype k = 0; k < before.size(); ++k) {

@@ -6,6 +6,7 @@
 // filtered view is rebuilt at most every kRefreshMs, keeping the rows the user looks at.
 #include <QAbstractProxyModel>
 #include <QTimer>
+#include <functional>
 
 #include "lists/query_view.h"
 
@@ -21,6 +22,9 @@ class QueryViewModel : public QAbstractProxyModel {
 
   QueryViewModel(QueryTableModel* source, QueryList& list, QObject* parent = nullptr);
 
+  // What the view reads beside the rows (靓号分, stars), asked at each rebuild.
+  using MarksSource = std::function<ViewMarks()>;
+  void SetMarksSource(MarksSource source) { marks_ = std::move(source); }
   // Rebuilds the view at once for `choice`.
   void SetChoice(const ViewChoice& choice);
   const ViewChoice& Choice() const { return choice_; }
@@ -37,6 +41,7 @@ class QueryViewModel : public QAbstractProxyModel {
 
  private:
   bool Identity() const { return QueryView::IsIdentity(choice_); }
+  ViewMarks Marks() const { return marks_ ? marks_() : ViewMarks{}; }
   void SourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                          const QList<int>& roles);
   void SourceReset();
@@ -48,6 +53,7 @@ class QueryViewModel : public QAbstractProxyModel {
   QueryView view_;
   QTimer refresh_;
   bool resetting_ = false;
+  MarksSource marks_;
 };
 
 }  // namespace cheyu

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/results/run_progress.h"
 #include "app/time/clock.h"
@@ -54,8 +55,11 @@ class ResultsPanel : public QObject, public ListPort {
   // Paints the counts and the progress line now.
   void Paint();
   void ExportTable();
+  // The shortlist changed: a view of 收藏 is built again.
+  void StarsChanged();
 
  private:
+  void ScoresPublished();
   void ListChanged(const ListChange& change) override;  // any thread
   void HeaderClicked(int column);
   void ApplySelectors();
@@ -70,6 +74,7 @@ class ResultsPanel : public QObject, public ListPort {
   std::atomic<bool> listChanged_{true};
   std::shared_ptr<QtMessagePort> messages_;
   FileChooser chooseFile_;
+  std::shared_ptr<const std::vector<std::uint8_t>> scores_;  // 靓号分 as last published
 };
 
 }  // namespace cheyu
