@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTabWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 #include "candidates/live_count.h"
@@ -79,17 +79,16 @@ TEST_F(ChoiceTest, StarsShowAloneAndTheScoreOrdersTheList) {
   window->queryListPanel()->SetMenuRow(2);
   Trigger("加入收藏");
   EXPECT_TRUE(state.shortlist().IsStarred(Gbk("京AB1122")));
-  EXPECT_EQ(window->queryList()->model()->index(2, 3).data().toString(),
-            QString::fromUtf8("★ 55"));
+  EXPECT_EQ(window->queryList()->model()->index(2, 3).data().toString(), QString::fromUtf8("★ 55"));
   auto* show = window->findChild<QComboBox*>(QString::fromUtf8("组合框_显示"));
   auto* order = window->findChild<QComboBox*>(QString::fromUtf8("组合框_排序"));
   show->setCurrentIndex(show->findText(QString::fromUtf8("收藏")));
   EXPECT_EQ(Shown(), QStringList{QString::fromUtf8("京AB1122")});
   show->setCurrentIndex(0);
   order->setCurrentIndex(order->findText(QString::fromUtf8("靓号分")));
-  EXPECT_EVENTUALLY(Shown() == (QStringList{QString::fromUtf8("京A88888"),
-                                            QString::fromUtf8("京AB1122"),
-                                            QString::fromUtf8("京AB3401")}));
+  EXPECT_EVENTUALLY(Shown() ==
+                    (QStringList{QString::fromUtf8("京A88888"), QString::fromUtf8("京AB1122"),
+                                 QString::fromUtf8("京AB3401")}));
   SavePicture(2, "choice_query_tab.png");
   window->queryListPanel()->SetMenuRow(2);
   Trigger("移出收藏");

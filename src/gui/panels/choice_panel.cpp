@@ -57,8 +57,8 @@ void ChoicePanel::ShowPresets() {
   auto* col = new QVBoxLayout(dialog);
   col->addWidget(new QLabel(Ui("勾选即把规律写入号码规律，满足一条即可")));
   for (const PatternPreset& preset : PatternPresets(ToText(widgets_.myNumbers->text()))) {
-    const QString rule = preset.rule.empty() ? Ui("（请先在我的数字中填写月日，如0818）")
-                                             : ToQString(preset.rule);
+    const QString rule =
+        preset.rule.empty() ? Ui("（请先在我的数字中填写月日，如0818）") : ToQString(preset.rule);
     auto* box = new QCheckBox(ToQString(preset.name) + Ui("：") + rule);
     box->setObjectName(ToQString(preset.name));
     box->setEnabled(!preset.rule.empty());

@@ -22,14 +22,14 @@ class ChoicePanel : public QObject {
 
  public:
   struct Widgets {
-    QLineEdit* include;      // 编辑框1
-    QLineEdit* exclude;      // 编辑框2
-    QLineEdit* pattern;      // 编辑框_号码规律
-    QComboBox* regions;      // 组合框1
-    QLineEdit* myNumbers;    // 编辑框_我的数字
-    QPushButton* presets;    // 按钮_常用规律
-    QLabel* keptLine;        // 透明标签_将保留
-    QWidget* owner;          // of the presets' list
+    QLineEdit* include;    // 编辑框1
+    QLineEdit* exclude;    // 编辑框2
+    QLineEdit* pattern;    // 编辑框_号码规律
+    QComboBox* regions;    // 组合框1
+    QLineEdit* myNumbers;  // 编辑框_我的数字
+    QPushButton* presets;  // 按钮_常用规律
+    QLabel* keptLine;      // 透明标签_将保留
+    QWidget* owner;        // of the presets' list
   };
   // `model` shows the 靓号分 that follow 我的数字.
   ChoicePanel(const Widgets& widgets, AppState& state, QueryTableModel* model);
