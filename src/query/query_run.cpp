@@ -53,6 +53,11 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
       [context, run](std::stop_token stop) { QueryDispatcher(context, run, std::move(stop)); });
 }
 
+void ShowNoRunYet(const QueryRunContext& context) {
+  context.controls->SetStartable(true);
+  context.controls->SetStoppable(false);
+}
+
 void StopQueryRun(const QueryRunContext& context) {
   context.controls->SetStoppable(false);
   QueryState& state = context.state;

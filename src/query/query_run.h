@@ -42,6 +42,9 @@ struct QueryRunContext {
 void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context,
                    RunKind kind = RunKind::All);
 
+// The window opens with no run: 超级按钮_开始查询 takes clicks, 超级按钮_停止查询 does not.
+void ShowNoRunYet(const QueryRunContext& context);
+
 // Click on 超级按钮_停止查询 (UI thread): disables the stop button and ends the current run's
 // starting of workers; the dispatcher wakes at once.
 void StopQueryRun(const QueryRunContext& context);

@@ -136,10 +136,19 @@ TEST_F(ResultsExportTest, UnwritableFileIsSaidAndNothingIsLeft) {
 
 class SteppedClock : public Clock {
  public:
-  LocalDateTime Now() const override { return {}; }
+  LocalDateTime Now() const override { return {2024, 3, 7, 14, 5, 9, true}; }
   double SteadySeconds() const override { return seconds; }
   double seconds = 1000;
 };
+
+RunSnapshot Snap(bool active, int total, int remaining) {
+  RunSnapshot run;
+  run.exists = true;
+  run.active = active;
+  run.total = total;
+  run.remaining = remaining;
+  return run;
+}
 
 TEST(RunProgressTest, RateAndTimeLeftFromTheRunsOwnPace) {
   const struct {
@@ -148,19 +157,14 @@ TEST(RunProgressTest, RateAndTimeLeftFromTheRunsOwnPace) {
     const char* text;
   } lines[] = {
       {{}, 0, "进度：尚未查询"},
-      {{true, true, 3000, 3000},
-       2,
-       "进度：0/3000（0%）  速度：0.0个/秒  已用：00:02  剩余：计算中"},
-      {{true, true, 3000, 1800},
-       100,
+      {Snap(true, 3000, 3000), 2, "进度：0/3000（0%）  速度：0.0个/秒  已用：00:02  剩余：计算中"},
+      {Snap(true, 3000, 1800), 100,
        "进度：1200/3000（40%）  速度：12.0个/秒  已用：01:40  剩余：约02:30"},
-      {{true, true, 3000, 2999},
-       4000,
+      {Snap(true, 3000, 2999), 4000,
        "进度：1/3000（0%）  速度：0.0个/秒  已用：1:06:40  剩余：约3332:13:20"},
-      {{true, false, 3000, 0},
-       250,
+      {Snap(false, 3000, 0), 250,
        "进度：3000/3000（100%）  速度：12.0个/秒  已用：04:10  剩余：已结束"},
-      {{true, false, 53, 0}, -1, "进度：53/53（100%）  速度：—  已用：—  剩余：已结束"},
+      {Snap(false, 53, 0), -1, "进度：53/53（100%）  速度：—  已用：—  剩余：已结束"},
   };
   for (const auto& l : lines) EXPECT_EQ(GbkToUtf8(ProgressText(l.run, l.elapsed)), l.text);
 
@@ -181,11 +185,32 @@ TEST(RunProgressTest, RateAndTimeLeftFromTheRunsOwnPace) {
   EXPECT_EQ(progress.Percent(), 40);
   EXPECT_EQ(GbkToUtf8(progress.Line()),
             "进度：4/10（40%）  速度：1.0个/秒  已用：00:04  剩余：约00:06");
-  run->running = false;  // stopped, no worker left: the clock stands
+  // Waiting for a service: no time is guessed, the retry's time of day is shown, and the counts
+  // line says why.
+  run->paused = true;
+  run->pauseReason = Gbk("查询服务无法连接");
+  run->retryAt = 1034;
+  clock.seconds = 1004;
+  progress.Update();
+  EXPECT_EQ(GbkToUtf8(progress.Line()),
+            "进度：4/10（40%）  速度：1.0个/秒  已用：00:04  剩余：暂停中，14:05:39重试");
+  ResultCounts counts;
+  counts.of[static_cast<std::size_t>(ResultKind::Available)] = 4;
+  counts.of[static_cast<std::size_t>(ResultKind::NotQueried)] = 6;
+  EXPECT_EQ(GbkToUtf8(CountsLine(counts, progress.Run())),
+            "可用：4  占用：0  逾期：0  未得结果：0  未查询：6  （查询暂停：查询服务无法连接，"
+            "已查完4个，6个等待）");
+  run->paused = false;
+  // Stopped with a worker still at work: no time is guessed for rows that will not run, and
+  // the end says how many were left.
+  run->running = false;
+  run->active = 1;
   clock.seconds = 1100;
   progress.Update();
   EXPECT_EQ(GbkToUtf8(progress.Line()),
-            "进度：4/10（40%）  速度：1.0个/秒  已用：00:04  剩余：已结束");
+            "进度：4/10（40%）  速度：1.0个/秒  已用：00:04  剩余：已停止，6个未查询");
+  EXPECT_EQ(GbkToUtf8(CountsLine(counts, progress.Run())),
+            "可用：4  占用：0  逾期：0  未得结果：0  未查询：6");
 
   // A run that starts and ends between two paints was never timed: no made-up rate.
   auto quick = std::make_shared<QueryRun>();

@@ -260,12 +260,20 @@ TEST_F(ChineseWindowTest, KeysRunTheirCommands) {
   answer = false;  // "No": nothing is deleted
   QTest::keyClick(view, Qt::Key_Delete);
   ASSERT_EQ(boxes.size(), 2);
-  EXPECT_EQ(boxes[1], QString::fromUtf8("温馨提示：|确定删除所有勾选的号码吗？"));
+  EXPECT_EQ(boxes[1], QString::fromUtf8("温馨提示：|确定删除勾选的2个号码吗？"));
   EXPECT_EQ(list.Size(), 3u);
   answer = true;
   QTest::keyClick(view, Qt::Key_Delete);
   EXPECT_EQ(list.Size(), 1u);
   EXPECT_EQ(queryView().index(0, 1).data().toString(), "p1");
+  // A highlighted row that is not ticked is not deleted, and the box says so.
+  view->selectRow(0);
+  QTest::keyClick(view, Qt::Key_Delete);
+  ASSERT_EVENTUALLY_EQ(boxes.size(), 4);
+  EXPECT_EQ(boxes[3],
+            QString::fromUtf8("温馨提示：|没有勾选的号码，未删除任何号码。删除键只删除勾选"
+                              "的号码，选中（高亮）的行不会删除。"));
+  EXPECT_EQ(list.Size(), 1u);
 
   state.segments().Append("A1B300 ~ A1B399", "d");
   window->tabs()->setCurrentIndex(1);

@@ -103,9 +103,23 @@ TEST_F(QueryPanelTest, RunColoursThePlatesAndCountsInTheLabels) {
   }
 }
 
-TEST_F(QueryPanelTest, StopDisablesItselfAtOnce) {
-  window->stopQueryButton()->click();
+// Nothing runs when the window opens, so nothing can be stopped; a second 开始查询 over
+// answered rows asks first, and 否 keeps every result.
+TEST_F(QueryPanelTest, NothingToStopAtOpenAndASecondStartAsksFirst) {
   EXPECT_FALSE(window->stopQueryButton()->isEnabled());
+  EXPECT_TRUE(window->startQueryButton()->isEnabled());
+  std::vector<Text> plates = {Gbk("京A00000"), Gbk("京A11111")};
+  state.queries().Append(plates, "2024-03-07", RowNumbering::OneBased);
+  window->startQueryButton()->click();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); }));
+  ASSERT_TRUE(WaitFor([&] { return state.queries().OwedCount() == 0; }));
+  const RowStatus first = state.queries().Status(0);
+  ASSERT_NE(first, RowStatus::None);
+  answer = false;
+  window->startQueryButton()->click();
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_EQ(boxes[1], QString::fromUtf8("温馨提示：|重新查询将清除已有的2个结果，确定吗？"));
+  EXPECT_EQ(state.queries().Status(0), first);
   EXPECT_TRUE(window->startQueryButton()->isEnabled());
 }
 

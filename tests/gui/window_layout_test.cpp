@@ -106,8 +106,21 @@ class WindowLayoutTest : public test::WindowFixture {
   void ShowLongestLines() {
     ResultCounts many;
     for (auto& n : many.of) n = 1000000;
-    window->findChild<QLabel*>(Ui("透明标签_结果统计"))->setText(ToQString(ResultCountsText(many)));
-    const RunSnapshot run{true, true, 1000000, 400000};
+    // A run waiting for a service says why in the counts line.
+    RunSnapshot paused;
+    paused.exists = true;
+    paused.total = 1000000;
+    paused.remaining = 400000;
+    paused.paused = true;
+    paused.pauseReason = Gbk("令牌服务返回HTTP错误403");
+    paused.retryAt = "23:59:59";
+    window->findChild<QLabel*>(Ui("透明标签_结果统计"))
+        ->setText(ToQString(CountsLine(many, paused)));
+    RunSnapshot run;
+    run.exists = true;
+    run.active = true;
+    run.total = 1000000;
+    run.remaining = 400000;
     window->findChild<QLabel*>(Ui("透明标签_进度"))->setText(ToQString(ProgressText(run, 360000)));
   }
 

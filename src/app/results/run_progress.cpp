@@ -1,5 +1,6 @@
 #include "app/results/run_progress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -22,6 +23,13 @@ std::string Duration(double seconds) {
   return text;
 }
 
+// The time left of a run that starts no more rows.
+Text EndedText(const RunSnapshot& run) {
+  if (run.paused) return "暂停中，"_gbk + run.retryAt + "重试"_gbk;
+  if (run.remaining > 0) return "已停止，"_gbk + std::to_string(run.remaining) + "个未查询"_gbk;
+  return "已结束"_gbk;
+}
+
 }  // namespace
 
 RunSnapshot ReadCurrentRun(QueryState& state, const void** run) {
@@ -29,8 +37,18 @@ RunSnapshot ReadCurrentRun(QueryState& state, const void** run) {
   if (run) *run = state.current.get();
   if (!state.current) return {};
   const QueryRun& r = *state.current;
+  RunSnapshot s;
+  s.exists = true;
   // A run that has answered every row stays marked running: it is over all the same.
-  return {true, (r.running && r.remaining > 0) || r.active > 0, r.total, r.remaining};
+  s.active = r.running && !r.paused && (r.remaining > 0 || r.active > 0);
+  s.total = r.total;
+  s.remaining = r.remaining;
+  s.paused = r.running && r.paused;
+  if (s.paused) {
+    s.pauseReason = r.pauseReason;
+    s.retryInSeconds = r.retryAt;  // steady seconds; RunProgress makes it a time from now
+  }
+  return s;
 }
 
 int ProgressPercent(const RunSnapshot& run) {
@@ -47,7 +65,7 @@ Text ProgressText(const RunSnapshot& run, double elapsedSeconds) {
     // A run that ended before it was first seen: its pace was never measured.
     out += "  速度：—  已用：—"_gbk;
     out += "  剩余："_gbk;
-    out += run.active && run.remaining > 0 ? "计算中"_gbk : "已结束"_gbk;
+    out += run.active && run.remaining > 0 ? "计算中"_gbk : EndedText(run);
     return out;
   }
   const double rate = elapsedSeconds > 0 ? done / elapsedSeconds : 0;
@@ -57,7 +75,7 @@ Text ProgressText(const RunSnapshot& run, double elapsedSeconds) {
   out += "  已用："_gbk + Duration(elapsedSeconds);
   out += "  剩余："_gbk;
   if (!run.active || run.remaining <= 0) {
-    out += "已结束"_gbk;
+    out += EndedText(run);
   } else if (done <= 0 || rate <= 0) {
     out += "计算中"_gbk;
   } else {
@@ -66,10 +84,28 @@ Text ProgressText(const RunSnapshot& run, double elapsedSeconds) {
   return out;
 }
 
+Text CountsLine(const ResultCounts& counts, const RunSnapshot& run) {
+  Text line = ResultCountsText(counts);
+  if (!run.paused) return line;
+  return line + "  （查询暂停："_gbk + run.pauseReason + "，已查完"_gbk +
+         std::to_string(std::max(0, run.total - run.remaining)) + "个，"_gbk +
+         std::to_string(run.remaining) + "个等待）"_gbk;
+}
+
 void RunProgress::Update() {
   const void* run = nullptr;
   RunSnapshot now = ReadCurrentRun(state_, &run);
   const double t = clock_.SteadySeconds();
+  if (now.paused) {
+    now.retryInSeconds = std::max(0.0, now.retryInSeconds - t);
+    const LocalDateTime wall = clock_.Now();
+    const long at =
+        (wall.hour * 3600L + wall.minute * 60L + wall.second + std::lround(now.retryInSeconds)) %
+        86400;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", at / 3600, at / 60 % 60, at % 60);
+    now.retryAt = text;
+  }
   if (run != run_) {
     run_ = run;
     started_ = t;

@@ -1,5 +1,7 @@
 #include "gui/base/message_boxes.h"
 
+#include <QPointer>
+
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -68,10 +70,17 @@ void ShowMessage(QWidget* parent, const Text& text, const Text& title, MessageIc
   ShowMessage(parent, ToQString(text), ToQString(title), qtIcon);
 }
 
-bool AskYesNo(QWidget* parent, const QString& text, const QString& title) {
+bool AskYesNo(QWidget* parent, const QString& text, const QString& title, bool noByDefault) {
   if (Hook()) return Hook()(title, text);
   return Run(parent, text, title, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No,
-             QMessageBox::Yes) == QMessageBox::Yes;
+             noByDefault ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+std::function<bool(const Text& text, const Text& title)> CoreQuestions(QWidget* parent) {
+  QPointer<QWidget> owner(parent);
+  return [owner](const Text& text, const Text& title) {
+    return AskYesNo(owner, ToQString(text), ToQString(title), true);
+  };
 }
 
 void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }

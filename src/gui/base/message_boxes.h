@@ -15,8 +15,11 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& title,
 // The same for a box the core asks for through a MessagePort.
 void ShowMessage(QWidget* parent, const Text& text, const Text& title, MessageIcon icon);
 
-// A Yes/No question; true for Yes.
-bool AskYesNo(QWidget* parent, const QString& text, const QString& title);
+// A Yes/No question; true for Yes. `noByDefault`: No is the default button.
+bool AskYesNo(QWidget* parent, const QString& text, const QString& title, bool noByDefault = false);
+
+// The core's questions (是/否, 否 the default) asked with `parent` as their owner.
+std::function<bool(const Text& text, const Text& title)> CoreQuestions(QWidget* parent);
 
 // Test hook: when set, boxes are not shown; the hook gets title and text and answers
 // (true = Yes/OK).

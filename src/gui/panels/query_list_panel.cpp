@@ -5,8 +5,10 @@
 #include <QTableView>
 
 #include "app/clicks/list_clicks.h"
+#include "app/clicks/result_guard.h"
 #include "app/state/app_state.h"
 #include "gui/base/file_dialogs.h"
+#include "gui/base/message_boxes.h"
 #include "gui/base/qt_text.h"
 #include "gui/lists/list_columns.h"
 #include "gui/lists/list_menu.h"
@@ -39,6 +41,7 @@ constexpr MenuItem<QueryListPanel> kMenu[] = {
 QueryListPanel::QueryListPanel(const Widgets& widgets, AppState& state, FileChooser chooser)
     : QObject(widgets.owner),
       state_(state),
+      owner_(widgets.owner),
       model_(new QueryTableModel(state.queries(), this, &state.shortlist())),
       menu_(BuildListMenu<QueryListPanel>("菜单", widgets.list, widgets.owner, this, kMenu)),
       messages_(std::make_shared<QtMessagePort>(widgets.owner)),
@@ -77,7 +80,11 @@ void QueryListPanel::DeleteTicked() {
 }
 
 void QueryListPanel::DeleteAll() {
-  state_.queries().DeleteAll();
+  if (DeleteAllClick(state_.queries(), CoreQuestions(owner_))) model_->Sync();
+}
+
+void QueryListPanel::DeleteKey() {
+  DeleteKeyClick(state_.queries(), CoreQuestions(owner_), *messages_);
   model_->Sync();
 }
 

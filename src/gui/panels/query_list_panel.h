@@ -48,6 +48,8 @@ class QueryListPanel : public QObject {
   void InvertTicks();
   void DeleteTicked();
   void DeleteAll();
+  // The Delete key: the ticked rows, after a question (none ticked: a box says so).
+  void DeleteKey();
   void RemoveDuplicates();
   void Import();
   void ExportFailed();
@@ -79,6 +81,7 @@ class QueryListPanel : public QObject {
   void StarsChanged();
 
   AppState& state_;
+  QWidget* owner_;
   QueryTableModel* model_;
   QMenu* menu_;
   std::shared_ptr<QtMessagePort> messages_;

@@ -3,6 +3,8 @@
 #include <QComboBox>
 
 #include "app/clicks/query_run_context.h"
+#include "app/clicks/result_guard.h"
+#include "gui/base/message_boxes.h"
 
 namespace cheyu {
 
@@ -13,7 +15,9 @@ QueryPanel::QueryPanel(const QtQueryPort::Widgets& widgets, QComboBox* lines, Ap
   port_->SetLineIndex(lines->currentIndex());
   connect(lines, &QComboBox::currentIndexChanged, this,
           [this](int index) { port_->SetLineIndex(index); });
-  connect(widgets.start, &QPushButton::clicked, this, [this] { StartQueryRun(context_); });
+  ShowNoRunYet(*context_);
+  connect(widgets.start, &QPushButton::clicked, this,
+          [this, ask = CoreQuestions(widgets.owner)] { StartQueryClick(context_, ask); });
   connect(widgets.stop, &QPushButton::clicked, this, [this] { StopQueryRun(*context_); });
 }
 

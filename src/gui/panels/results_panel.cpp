@@ -105,10 +105,14 @@ void ResultsPanel::StarsChanged() {
 void ResultsPanel::ListChanged(const ListChange&) { listChanged_ = true; }
 
 void ResultsPanel::Paint() {
-  if (listChanged_.exchange(false)) {
-    widgets_.counts->setText(ToQString(ResultCountsText(CountResults(state_.queries()))));
-  }
+  if (listChanged_.exchange(false)) counts_ = CountResults(state_.queries());
   progress_.Update();
+  // The counts line also says when the run waits for a service, which no row change tells.
+  QString counts = ToQString(CountsLine(counts_, progress_.Run()));
+  if (counts != countsShown_) {
+    countsShown_ = counts;
+    widgets_.counts->setText(counts);
+  }
   widgets_.progressBar->setValue(progress_.Percent());
   widgets_.progressText->setText(ToQString(progress_.Line()));
 }

@@ -72,6 +72,8 @@ class ResultsPanel : public QObject, public ListPort {
   bool descending_ = false;
   QTimer paint_;
   std::atomic<bool> listChanged_{true};
+  ResultCounts counts_;  // of the list when it last changed
+  QString countsShown_;
   std::shared_ptr<QtMessagePort> messages_;
   FileChooser chooseFile_;
   std::shared_ptr<const std::vector<std::uint8_t>> scores_;  // 靓号分 as last published

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -114,6 +115,16 @@ void TestProbe::Poll() {
   } else if (verb == "click") {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (auto* b = top->findChild<QAbstractButton*>(arg)) b->click();
+    }
+  } else if (verb == "menu") {
+    // A popup menu's item, by its text, as the user would pick it.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      for (QAction* action : top->findChildren<QAction*>()) {
+        if (action->objectName() == arg || action->text() == arg) {
+          action->trigger();
+          break;
+        }
+      }
     }
   } else {
     for (auto& h : Handlers()) {

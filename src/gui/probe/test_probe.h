@@ -3,6 +3,7 @@
 // once the main window shows, and runs commands a test writes into "<dir>/command":
 //   dump NAME   -> NAME.json (every named widget) and NAME.png (the shown windows)
 //   click NAME  -> clicks the button with that object name
+//   menu TEXT   -> picks the popup menu item with that text
 //   close       -> asks the main window to close, as its close button does
 // Each command file is removed when done; "<dir>/done" then holds the command.
 #include <QDir>

@@ -9,10 +9,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
+#include <utility>
 
-#include "gui/base/message_boxes.h"
 #include "gui/base/qt_text.h"
+#include "gui/panels/query_list_panel.h"
 #include "gui/window/main_window.h"
+#include "lists/query_list.h"
 
 namespace cheyu {
 namespace {
@@ -29,14 +32,13 @@ void TriggerMenuItem(QMenu* menu, const char* item) {
 
 class ListKeys : public QObject {
  public:
-  // `plateColumn` is the column copied; `canDelete` when Delete runs "删除选中".
-  ListKeys(QTableView* view, QMenu* menu, int plateColumn, bool canDelete, QWidget* owner)
+  // `plateColumn` is the column copied; `onDelete`, when given, is what the Delete key does.
+  ListKeys(QTableView* view, QMenu* menu, int plateColumn, std::function<void()> onDelete)
       : QObject(view),
         view_(view),
         menu_(menu),
         plateColumn_(plateColumn),
-        canDelete_(canDelete),
-        owner_(owner) {
+        onDelete_(std::move(onDelete)) {
     view->installEventFilter(this);
   }
 
@@ -55,8 +57,8 @@ class ListKeys : public QObject {
       TriggerMenuItem(menu_, "全选");
     } else if (key->matches(QKeySequence::Copy)) {
       CopySelectedPlates();
-    } else if (AskYesNo(owner_, Ui("确定删除所有勾选的号码吗？"), Ui("温馨提示："))) {
-      TriggerMenuItem(menu_, "删除选中");
+    } else {
+      onDelete_();
     }
     return true;
   }
@@ -64,7 +66,7 @@ class ListKeys : public QObject {
  private:
   bool Handles(QKeyEvent* key) const {
     return key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy) ||
-           (canDelete_ && key->matches(QKeySequence::Delete));
+           (onDelete_ && key->matches(QKeySequence::Delete));
   }
 
   void CopySelectedPlates() {
@@ -79,8 +81,7 @@ class ListKeys : public QObject {
   QTableView* view_;
   QMenu* menu_;
   int plateColumn_;
-  bool canDelete_;
-  QWidget* owner_;
+  std::function<void()> onDelete_;
 };
 
 }  // namespace
@@ -89,8 +90,10 @@ void InstallKeyboardShortcuts(MainWindow& window) {
   for (QLineEdit* edit : {window.includeEdit(), window.excludeEdit(), window.patternEdit()}) {
     QObject::connect(edit, &QLineEdit::returnPressed, window.filterButton(), &QPushButton::click);
   }
-  new ListKeys(window.queryList(), window.queryMenu(), 1, true, &window);
-  new ListKeys(window.segmentList(), window.segmentMenu(), 0, false, &window);
+  QueryListPanel* queries = window.queryListPanel();
+  new ListKeys(window.queryList(), window.queryMenu(), kPlateColumn,
+               [queries] { queries->DeleteKey(); });
+  new ListKeys(window.segmentList(), window.segmentMenu(), 0, {});
 }
 
 }  // namespace cheyu
