@@ -10,18 +10,24 @@
 //   POST /m/mvehxh/getTfhdList        segment pages: data.list.totalCount, data.list.content
 //   POST /m/mvehxh/getDiscardList     overdue pages: data.totalCount, data.content
 //   GET  /__session                   a new session's cookie text, for tests without a browser
+//   POST /__overdue/add?plate=P       P joins the overdue numbers (at the end); remove: it leaves
+//   POST /__sessions/expire           every session so far asks for a login again
+//   POST /__slow?page=N&ms=M          page N of both endpoints answers only after M ms
 //   GET  /__requests                  every endpoint request received, as JSON
 //   POST /__requests/clear            forgets them
 #include <httplib.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +56,9 @@ struct SiteOptions {
   std::string province = "京";
   bool hostileFrame = false;   // the publication page holds a frame that posts junk snapshots
   bool byteOrderMark = false;  // every page answer starts with a UTF-8 byte-order mark
+  // Overdue numbers that come and go: "<seconds> add|remove <plate>" a line, from the start.
+  std::string overdueSchedule;
+  double loginExpiresAfter = 0;  // sessions made before this many seconds end then (0: never)
 };
 
 SiteOptions g_options;
@@ -61,10 +70,29 @@ constexpr char kRenewCookie[] = "route";         // renewed by every answer
 struct Session {
   std::string token;
   long renewals = 0;
+  double madeAt = 0;  // seconds from the start
+  bool expired = false;
 };
 
 std::mutex g_mutex;
 std::map<std::string, Session> g_sessions;
+
+const auto g_started = std::chrono::steady_clock::now();
+double SecondsFromStart() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_started).count();
+}
+
+// The overdue numbers once they change: the seeded ones, then what was added, less what was
+// removed. Guarded by g_mutex.
+struct OverdueChange {
+  double at;
+  bool add;
+  std::string plate;
+};
+bool g_overdueChanged = false;
+std::vector<std::string> g_added;
+std::vector<std::string> g_removed;
+std::vector<OverdueChange> g_schedule;  // in time order, not yet applied
 nlohmann::json g_requests = nlohmann::json::array();
 
 std::string RandomHex(size_t bytes) {
@@ -113,7 +141,10 @@ std::string ValidSession(const httplib::Request& req) {
   if (sid == cookies.end() || token == cookies.end()) return {};
   std::lock_guard lock(g_mutex);
   auto it = g_sessions.find(sid->second);
-  return it != g_sessions.end() && it->second.token == token->second ? sid->second : "";
+  if (it == g_sessions.end() || it->second.token != token->second || it->second.expired) return {};
+  const double expiry = g_options.loginExpiresAfter;
+  if (expiry > 0 && it->second.madeAt < expiry && SecondsFromStart() >= expiry) return {};
+  return sid->second;
 }
 
 std::string NewSession(httplib::Response& res) {
@@ -121,7 +152,7 @@ std::string NewSession(httplib::Response& res) {
   std::string token = RandomHex(8);
   {
     std::lock_guard lock(g_mutex);
-    g_sessions[sid] = Session{token, 0};
+    g_sessions[sid] = Session{token, 0, SecondsFromStart(), false};
   }
   res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + sid + "; Path=/; HttpOnly");
   res.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + token + "; Path=/");
@@ -266,6 +297,80 @@ void Record(const httplib::Request& req, const std::string& setCookie, bool sess
   if (g_requests.size() < 100000) g_requests.push_back(std::move(r));
 }
 
+// One overdue number of the seeded data.
+std::string SeededNumber(long k) {
+  Segment s = SegmentAt(k);
+  // Numbers of the released segments that the default filter lets through.
+  static const char* tails[] = {"08", "18", "28", "58", "68", "69", "80", "88", "98"};
+  std::mt19937 rng(g_options.seed * 7919u + static_cast<std::uint32_t>(k));
+  return g_options.province + s.prefix + tails[rng() % 9];
+}
+
+// Applies what the schedule says has happened by now (g_mutex held).
+void ApplySchedule() {
+  const double now = SecondsFromStart();
+  while (!g_schedule.empty() && g_schedule.front().at <= now) {
+    OverdueChange change = g_schedule.front();
+    g_schedule.erase(g_schedule.begin());
+    g_overdueChanged = true;
+    auto& into = change.add ? g_added : g_removed;
+    auto& from = change.add ? g_removed : g_added;
+    std::erase(from, change.plate);
+    if (std::find(into.begin(), into.end(), change.plate) == into.end())
+      into.push_back(change.plate);
+  }
+}
+
+bool OverdueChanging() {
+  std::lock_guard lock(g_mutex);
+  ApplySchedule();
+  return g_overdueChanged;
+}
+
+// The overdue numbers now, in the order the site pages them.
+std::vector<std::string> OverdueNumbers() {
+  std::vector<std::string> numbers;
+  for (long k = 0; k < static_cast<long>(g_options.pages) * g_options.pageSize; ++k) {
+    numbers.push_back(SeededNumber(k));
+  }
+  std::lock_guard lock(g_mutex);
+  for (const std::string& plate : g_added) {
+    if (std::find(numbers.begin(), numbers.end(), plate) == numbers.end()) numbers.push_back(plate);
+  }
+  std::erase_if(numbers, [](const std::string& plate) {
+    return std::find(g_removed.begin(), g_removed.end(), plate) != g_removed.end();
+  });
+  return numbers;
+}
+
+// Records an add or a remove told by a test.
+void ChangeOverdue(const std::string& plate, bool add) {
+  std::lock_guard lock(g_mutex);
+  g_schedule.insert(g_schedule.begin(), OverdueChange{0, add, plate});
+  ApplySchedule();
+}
+
+bool ReadSchedule(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    OverdueChange change;
+    std::string what;
+    if (!(fields >> change.at >> what >> change.plate) || (what != "add" && what != "remove")) {
+      return false;
+    }
+    change.add = what == "add";
+    g_schedule.push_back(change);
+  }
+  std::stable_sort(g_schedule.begin(), g_schedule.end(),
+                   [](const OverdueChange& a, const OverdueChange& b) { return a.at < b.at; });
+  return true;
+}
+
 void Endpoint(const httplib::Request& req, httplib::Response& res, bool segments) {
   std::string sid = ValidSession(req);
   long page = PageOf(req.body);
@@ -285,11 +390,29 @@ void Endpoint(const httplib::Request& req, httplib::Response& res, bool segments
     res.set_content_provider("application/json", [](size_t, httplib::DataSink&) { return false; });
     return;
   }
-  if (page == g_options.slowPage) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(g_options.slowMs));
+  int slowPage, slowMs;
+  {
+    std::lock_guard lock(g_mutex);  // a test may change them while the site runs
+    slowPage = g_options.slowPage;
+    slowMs = g_options.slowMs;
+  }
+  if (page == slowPage) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
   }
 
   nlohmann::json content = nlohmann::json::array();
+  if (!segments && OverdueChanging()) {
+    std::vector<std::string> numbers = OverdueNumbers();
+    const std::size_t size = static_cast<std::size_t>(std::max(1, g_options.pageSize));
+    for (std::size_t i = (page - 1) * size; i < numbers.size() && i < page * size; ++i) {
+      content.push_back({{"hphm", numbers[i]}, {"xh", i + 1}});
+    }
+    nlohmann::json data = {{"totalCount", numbers.size()}, {"content", content}};
+    res.set_content((g_options.byteOrderMark ? "\xEF\xBB\xBF" : "") +
+                        nlohmann::json{{"code", 200}, {"message", "成功"}, {"data", data}}.dump(),
+                    "application/json; charset=utf-8");
+    return;
+  }
   if (long effective = EffectivePage(page); effective > 0) {
     for (int i = 0; i < g_options.pageSize; ++i) {
       long k = (effective - 1) * g_options.pageSize + i;
@@ -298,11 +421,7 @@ void Endpoint(const httplib::Request& req, httplib::Response& res, bool segments
         content.push_back(
             {{"subhd", s.prefix + "00 ~ " + s.prefix + "99"}, {"tfrq", s.date}, {"xh", k + 1}});
       } else {
-        // Numbers of the released segments that the default filter lets through.
-        static const char* tails[] = {"08", "18", "28", "58", "68", "69", "80", "88", "98"};
-        std::mt19937 rng(g_options.seed * 7919u + static_cast<std::uint32_t>(k));
-        content.push_back(
-            {{"hphm", g_options.province + s.prefix + tails[rng() % 9]}, {"xh", k + 1}});
+        content.push_back({{"hphm", SeededNumber(k)}, {"xh", k + 1}});
       }
     }
   }
@@ -319,6 +438,9 @@ void Endpoint(const httplib::Request& req, httplib::Response& res, bool segments
 }
 
 void Mount(httplib::Server& server) {
+  if (!g_options.overdueSchedule.empty() && !ReadSchedule(g_options.overdueSchedule)) {
+    std::fprintf(stderr, "cheyu-standin: cannot read %s\n", g_options.overdueSchedule.c_str());
+  }
   server.Get("/", [](const httplib::Request&, httplib::Response& res) {
     res.set_redirect("/views/vehxhhdpub.html");
   });
@@ -382,6 +504,25 @@ void Mount(httplib::Server& server) {
     res.set_content(g_requests.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                     "application/json; charset=utf-8");
   });
+  server.Post("/__overdue/add", [](const httplib::Request& req, httplib::Response& res) {
+    ChangeOverdue(req.get_param_value("plate"), true);
+    res.set_content("ok", "text/plain");
+  });
+  server.Post("/__overdue/remove", [](const httplib::Request& req, httplib::Response& res) {
+    ChangeOverdue(req.get_param_value("plate"), false);
+    res.set_content("ok", "text/plain");
+  });
+  server.Post("/__sessions/expire", [](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard lock(g_mutex);
+    for (auto& [sid, session] : g_sessions) session.expired = true;
+    res.set_content("ok", "text/plain");
+  });
+  server.Post("/__slow", [](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(g_mutex);
+    g_options.slowPage = std::atoi(req.get_param_value("page").c_str());
+    g_options.slowMs = std::atoi(req.get_param_value("ms").c_str());
+    res.set_content("ok", "text/plain");
+  });
   server.Post("/__requests/clear", [](const httplib::Request&, httplib::Response& res) {
     std::lock_guard lock(g_mutex);
     g_requests = nlohmann::json::array();
@@ -413,6 +554,11 @@ void AddOptions(CLI::App& app) {
                "Every page answer starts with a UTF-8 byte-order mark");
   app.add_flag("--site-hostile-frame", g_options.hostileFrame,
                "The publication page holds a frame of another origin posting junk snapshots");
+  app.add_option("--site-overdue-schedule", g_options.overdueSchedule,
+                 "File of overdue numbers that come and go: \"<seconds> add|remove <plate>\" a "
+                 "line (UTF-8), counted from the start");
+  app.add_option("--site-login-expires-after", g_options.loginExpiresAfter,
+                 "Sessions logged in before this many seconds from the start end then (0: never)");
 }
 
 RoleRegistration registration{Role{"site", AddOptions, Mount}};

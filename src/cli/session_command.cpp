@@ -9,6 +9,7 @@
 
 #include "files/file_io.h"
 #include "platform/paths.h"
+#include "session/history_table.h"
 #include "session/session_database.h"
 #include "text/encoding.h"
 
@@ -76,6 +77,36 @@ int Export(const SessionOptions& o) {
   return 0;
 }
 
+// "yyyy-MM-dd", or empty.
+bool IsDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+// One line per number: plate, first seen, last seen, gone, back, authority, plate type (tabs;
+// an empty column for a time that has not come). A number is shown when anything happened to
+// it on `since` or later.
+int History(const std::string& dataDirectory, const std::string& since) {
+  const std::string directory = dataDirectory.empty() ? DataDirectory() : dataDirectory;
+  const std::string path = directory + "/" + kSessionFileName;
+  std::optional<std::vector<NumberHistoryRow>> rows = HistoryTable::ReadOnly(path);
+  if (!rows) {
+    std::cerr << "cheyu-cli: no session can be read at " << path << "\n";
+    return 1;
+  }
+  std::string out =
+      GbkToUtf8("号牌\t首次出现\t最后出现\t消失时间\t重现时间\t管理部门\t号牌种类\n"_gbk);
+  for (const NumberHistoryRow& r : *rows) {
+    if (!since.empty() && r.lastSeen < since && r.goneAt < since) continue;
+    out += GbkToUtf8(r.plate) + "\t" + r.firstSeen + "\t" + r.lastSeen + "\t" + r.goneAt + "\t" +
+           r.backAt + "\t" + GbkToUtf8(r.authority) + "\t" + GbkToUtf8(r.plateType) + "\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 std::function<int()> AddSessionCommand(CLI::App& app, CLI::App** subcommand) {
@@ -102,8 +133,23 @@ std::function<int()> AddSessionCommand(CLI::App& app, CLI::App** subcommand) {
       ->add_option("--encoding", options->encoding,
                    "gbk or utf8; GBK into a file and UTF-8 to the terminal when left out")
       ->check(CLI::IsMember({"gbk", "utf8"}));
+  CLI::App* historyCommand = session->add_subcommand(
+      "history", "print the overdue numbers' history: first and last seen, gone and back again");
+  auto since = std::make_shared<std::string>();
+  auto historyDirectory = std::make_shared<std::string>();
+  historyCommand
+      ->add_option("--since", *since,
+                   "only numbers first seen, seen or gone on this day "
+                   "(yyyy-MM-dd) or later")
+      ->check([](const std::string& v) { return IsDate(v) ? "" : "a date is written yyyy-MM-dd"; });
+  historyCommand->add_option("--data-dir", *historyDirectory,
+                             "the folder holding session.sqlite3; the program's data folder "
+                             "when left out");
   *subcommand = session;
-  return [options] { return Export(*options); };
+  return [options, historyCommand, since, historyDirectory] {
+    if (*historyCommand) return History(*historyDirectory, *since);
+    return Export(*options);
+  };
 }
 
 }  // namespace cheyu

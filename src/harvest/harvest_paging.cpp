@@ -70,9 +70,11 @@ PagingResult HarvestPages(const Text& url, Text cookies, const Text& formSuffix,
     // No answer, a failed request or a page that is not the site's JSON (the login page of an
     // expired session) is no end of the data: the caller says what was taken.
     std::optional<HarvestPage> read;
-    if (!IsHttpError(HttpStatusOf(headers))) read = ReadHarvestPage(answer, rules.path);
+    const bool httpError = IsHttpError(HttpStatusOf(headers));
+    if (!httpError) read = ReadHarvestPage(answer, rules.path);
     if (!read) {
       result.end = PagingEnd::Unreadable;
+      result.answered = !httpError && !answer.empty();
       return result;
     }
     if (page == 1 && rules.firstPageRead) rules.firstPageRead();

@@ -52,6 +52,9 @@ struct PagingResult {
   PagingEnd end = PagingEnd::Ended;
   long pagesTaken = 0;    // pages whose entries were taken
   long entriesTaken = 0;  // entries of those pages
+  // The page that could not be read brought an answer without an HTTP error: the site is up but
+  // sent something other than its data (the login page of an expired session).
+  bool answered = false;
   // The page that could not be read (Unreadable only).
   long failedPage() const { return pagesTaken + 1; }
 };

@@ -50,6 +50,7 @@ QueryView::Snapshot QueryView::Take(const QueryList& list, const ViewChoice& cho
     if (ids) s.ids.push_back(row.id);
     if (note) s.noteKeys.push_back(row.noteKey);
     if (starred) s.starred.push_back(marks.starred && marks.starred(row.plate));
+    if (choice.plates) s.inPlates.push_back(choice.plates->contains(Text(row.plate)));
     s.kinds.push_back(ClassifyRow(row));
   });
   return s;
@@ -171,6 +172,7 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
   for (std::uint32_t r : order) {
     if (choice.only && s.kinds[r] != *choice.only) continue;
     if (choice.starredOnly && !s.starred[r]) continue;
+    if (choice.plates && !s.inPlates[r]) continue;
     viewRows_[r] = static_cast<std::int32_t>(rows_.size());
     rows_.push_back(r);
   }

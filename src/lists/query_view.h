@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "lists/query_list.h"
@@ -27,6 +28,9 @@ struct ViewChoice {
   bool descending = false;
   std::optional<ResultKind> only;  // nothing: every row
   bool starredOnly = false;        // 收藏: only the rows whose plate is starred
+  // Only the rows whose plate is in it (the numbers' history: 今日新增, 已消失); null: every row.
+  // Whoever makes the choice keeps the set alive while the choice is in use.
+  const std::unordered_set<Text>* plates = nullptr;
   friend bool operator==(const ViewChoice&, const ViewChoice&) = default;
 };
 
@@ -51,7 +55,7 @@ class QueryView {
   // True when the view shows every row in list order (nothing to map).
   static bool IsIdentity(const ViewChoice& choice) {
     return choice.order == ViewOrder::List && !choice.descending && !choice.only &&
-           !choice.starredOnly;
+           !choice.starredOnly && !choice.plates;
   }
 
   // Builds the view of `list` for `choice`. `rowsKept` says the rows that were there at the last
@@ -71,7 +75,8 @@ class QueryView {
     std::vector<std::uint32_t> ids;       // ordered by Id only
     std::vector<std::uint32_t> noteKeys;  // ordered by column 2 only
     std::vector<ResultKind> kinds;
-    std::vector<bool> starred;  // when only starred rows are shown
+    std::vector<bool> starred;   // when only starred rows are shown
+    std::vector<bool> inPlates;  // with a plate set only
   };
   Snapshot Take(const QueryList& list, const ViewChoice& choice, const ViewMarks& marks) const;
   void SortPlates(const QueryList& list, bool rowsKept);

@@ -9,7 +9,11 @@
 
 namespace cheyu {
 
-void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKind kind) {
+namespace {
+
+// `rows`: the run of StartQueryRunOver. False when nothing was started.
+bool StartRun(const std::shared_ptr<const QueryRunContext>& context, RunKind kind,
+              const std::vector<std::uint32_t>* rows) {
   const QueryRunContext& ctx = *context;
   QueryState& state = ctx.state;
   auto run = std::make_shared<QueryRun>();
@@ -17,12 +21,14 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
     // From here on late workers of an earlier run change no counter of this one.
     std::lock_guard lock(state.mutex);
     if (QueryRun* going = state.current.get(); going && going->running) {
-      if (kind == RunKind::Resume) RetryNow(ctx, *going);
-      return;
+      if (kind == RunKind::Resume && !rows) RetryNow(ctx, *going);
+      return false;
     }
     state.current = run;
   }
-  if (kind == RunKind::All) {
+  if (rows) {
+    ctx.list.MarkOwed(*rows);
+  } else if (kind == RunKind::All) {
     ctx.list.MarkAllOwed();
   } else if (kind == RunKind::Unanswered) {
     ctx.list.MarkOwed(UnansweredRows(ctx.list));
@@ -51,6 +57,18 @@ void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKin
   }
   ctx.startThread(
       [context, run](std::stop_token stop) { QueryDispatcher(context, run, std::move(stop)); });
+  return true;
+}
+
+}  // namespace
+
+void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context, RunKind kind) {
+  StartRun(context, kind, nullptr);
+}
+
+bool StartQueryRunOver(const std::shared_ptr<const QueryRunContext>& context,
+                       std::vector<std::uint32_t> rows) {
+  return StartRun(context, RunKind::Resume, &rows);
 }
 
 void ShowNoRunYet(const QueryRunContext& context) {

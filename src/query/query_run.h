@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <vector>
 
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
@@ -41,6 +42,11 @@ struct QueryRunContext {
 // but 继续查询 during an outage pause retries at once.
 void StartQueryRun(const std::shared_ptr<const QueryRunContext>& context,
                    RunKind kind = RunKind::All);
+
+// A run that owes `rows` as well (new numbers 盯号 found) and asks the owed rows as 继续查询
+// does: every other colour and result stays. False, with nothing started, while a run is going.
+bool StartQueryRunOver(const std::shared_ptr<const QueryRunContext>& context,
+                       std::vector<std::uint32_t> rows);
 
 // The window opens with no run: 超级按钮_开始查询 takes clicks, 超级按钮_停止查询 does not.
 void ShowNoRunYet(const QueryRunContext& context);

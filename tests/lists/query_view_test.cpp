@@ -105,6 +105,24 @@ TEST(QueryViewTest, OrdersAndFilters) {
   }
 }
 
+// 今日新增 and 已消失: only the rows whose plates the history names, in any order.
+TEST(QueryViewTest, ShowsOnlyTheNumbersOfASet) {
+  QueryList list;
+  FillAnsweredRows(list);
+  ViewChoice choice;
+  choice.order = ViewOrder::Plate;
+  const std::unordered_set<Text> some{"A7", "A3", "B1"}, none;
+  choice.plates = &some;
+  QueryView view;
+  view.Build(list, choice, false);
+  EXPECT_EQ(Plates(list, view), (std::vector<Text>{"A3", "A7"}));
+  choice.order = ViewOrder::List;
+  choice.plates = &none;
+  EXPECT_FALSE(QueryView::IsIdentity(choice));
+  view.Build(list, choice, false);
+  EXPECT_EQ(view.Size(), 0u);
+}
+
 // A run answers rows and the import appends while a plate-sorted, filtered view is shown.
 TEST(QueryViewTest, FollowsAnsweredAndAppendedRows) {
   QueryList list;

@@ -148,8 +148,13 @@ void HarvestOverdueClick(AppState& state, int regionIndex, BrowserAccess browser
   state.StartWorker([url = c.url, cookies = c.cookies, suffix, &set, store, controls, &state,
                      glbm = c.glbm, hpzl = c.hpzl](std::stop_token stop) {
     // A harvest cut short is not kept for the next start: it would pass for the whole set.
-    if (OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop))
+    if (OverdueHarvestWorker(url, cookies, suffix, set, store, *controls, stop)) {
       state.NoteOverdueHarvested(glbm, hpzl, store.today());
+      // Every whole harvest from the site goes into the numbers' history.
+      if (!set.Empty()) {
+        state.history().Merge(glbm, hpzl, set.Entries(), HistoryTime(state.clock().Now()));
+      }
+    }
   });
 }
 

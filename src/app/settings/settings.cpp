@@ -20,6 +20,12 @@ Settings ReadSettings(const std::function<const char*(const char*)>& getenvFn) {
   s.releaseUrl = get("CHEYU_RELEASE_URL", CHEYU_DEFAULT_RELEASE_URL);
   s.releasePublicKey = get("CHEYU_RELEASE_PUBKEY", CHEYU_DEFAULT_RELEASE_PUBKEY);
   s.caBundle = get("CHEYU_CA_BUNDLE", "");
+  const std::string watchSeconds = get("CHEYU_WATCH_INTERVAL_SECONDS", "");
+  char* end = nullptr;
+  const double seconds = std::strtod(watchSeconds.c_str(), &end);
+  if (!watchSeconds.empty() && end && *end == '\0' && seconds > 0 && seconds <= 3600) {
+    s.watchIntervalSeconds = seconds;
+  }
   std::string sites = get("CHEYU_SITES", "");
   s.sites = sites.empty() ? BuildSiteTable(BuiltInSiteAddressText())
                           : SiteTableFromSetting(sites, RegionCatalogue().size());

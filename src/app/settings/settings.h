@@ -18,6 +18,9 @@ struct Settings {
   std::string releasePublicKey;  // CHEYU_RELEASE_PUBKEY (hex)
   std::string caBundle;          // CHEYU_CA_BUNDLE: an extra CA file for TLS
   SiteTable sites;               // CHEYU_SITES, or the built-in addresses made https
+  // CHEYU_WATCH_INTERVAL_SECONDS: 盯号's interval in seconds in place of the box's minutes, for
+  // tests and demonstrations; 0 (unset or unreadable): the box's minutes.
+  double watchIntervalSeconds = 0;
 };
 
 // Reads the variables through `getenv` (the process environment when left out).

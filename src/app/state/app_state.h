@@ -15,6 +15,8 @@
 #include "app/settings/settings.h"
 #include "app/time/clock.h"
 #include "app/time/format_time.h"
+#include "app/watch/harvest_turns.h"
+#include "app/watch/history_book.h"
 #include "candidates/row_scores.h"
 #include "lists/number_file_folder.h"
 #include "lists/overdue_set.h"
@@ -54,6 +56,10 @@ class AppState {
   NumberFileFolder& numberFileFolder() { return numberFileFolder_; }
   // The record of the query runs and its lock.
   QueryState& queryState() { return queryState_; }
+  // The overdue numbers' history and the watch setting (kept in the session file).
+  HistoryBook& history() { return history_; }
+  // Watch runs and manual harvests take turns (window thread).
+  HarvestTurns& harvestTurns() { return harvestTurns_; }
 
   // The session store (session.sqlite3 in the data directory). Opened by OpenSession once the
   // single-instance guard has let this copy run, so a second copy never opens it; null before.
@@ -126,6 +132,8 @@ class AppState {
   ChoiceWatcher choiceWatcher_{*this};
   NumberFileFolder numberFileFolder_;
   QueryState queryState_;
+  HistoryBook history_;
+  HarvestTurns harvestTurns_;
   std::unique_ptr<SessionStore> session_;  // after the lists: ends (writing the rest) first
   mutable std::mutex releaseMutex_;
   ReleaseInfo release_;

@@ -26,6 +26,7 @@ std::optional<SessionInputs> AppState::OpenSession(const std::string& directory)
                   "个），不是今天的，需要时请重新采集逾期"_gbk);
   }
   session_->Watch(segments_, queries_);
+  if (session_->IsOpen()) history_.Open(session_->file());
   shortlist_.Restore(contents.choice.starred);
   {
     std::lock_guard lock(myNumbersMutex_);

@@ -10,6 +10,7 @@
 #include "gui/ports/qt_cookie_port.h"
 #include "gui/ports/qt_harvest_port.h"
 #include "platform/paths.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 
@@ -25,14 +26,21 @@ HarvestPanel::HarvestPanel(const Widgets& widgets, AppState& state)
 
 HarvestPanel::~HarvestPanel() = default;
 
+// A click during a watch run waits for the run's end (the two never run at once).
+bool HarvestPanel::ClickWaits(void (HarvestPanel::*click)(), const char* button) {
+  if (state_.harvestTurns().ClickMayRun([this, click] { (this->*click)(); })) return false;
+  state_.log().WriteLog("盯号正在采集，"_gbk + Gbk(button) + "将在其结束后开始"_gbk, true);
+  return true;
+}
+
 void HarvestPanel::HarvestSegments() {
-  if (!browser_) return;
+  if (!browser_ || ClickWaits(&HarvestPanel::HarvestSegments, "采集号段")) return;
   HarvestSegmentsClick(state_, regions_->currentIndex(), {browser_->webPage(), browser_->cookies()},
                        port_, state_.segments());
 }
 
 void HarvestPanel::HarvestOverdue() {
-  if (!browser_) return;
+  if (!browser_ || ClickWaits(&HarvestPanel::HarvestOverdue, "采集逾期")) return;
   HarvestOverdueClick(state_, regions_->currentIndex(), {browser_->webPage(), browser_->cookies()},
                       port_, state_.overdueSet(), DataDirectory());
 }

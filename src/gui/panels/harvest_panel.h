@@ -34,6 +34,8 @@ class HarvestPanel : public QObject {
  private:
   void HarvestSegments();
   void HarvestOverdue();
+  // True when `click` waits for a watch run (and has been kept for its end).
+  bool ClickWaits(void (HarvestPanel::*click)(), const char* button);
 
   QComboBox* regions_;
   AppState& state_;

@@ -23,4 +23,8 @@ QueryPanel::QueryPanel(const QtQueryPort::Widgets& widgets, QComboBox* lines, Ap
 
 void QueryPanel::StartRun(RunKind kind) { StartQueryRun(context_, kind); }
 
+bool QueryPanel::QueryRows(std::vector<std::uint32_t> rows) {
+  return StartQueryRunOver(context_, std::move(rows));
+}
+
 }  // namespace cheyu

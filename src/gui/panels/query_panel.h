@@ -3,6 +3,7 @@
 // dispatcher and the workers write back through QtQueryPort.
 #include <QObject>
 #include <memory>
+#include <vector>
 
 #include "gui/ports/qt_query_port.h"
 #include "query/query_run.h"
@@ -22,6 +23,8 @@ class QueryPanel : public QObject {
 
   // A run of `kind`, as 超级按钮_开始查询 (RunKind::All) or a menu item asks for it.
   void StartRun(RunKind kind);
+  // A run over just `rows`; false while a run is going.
+  bool QueryRows(std::vector<std::uint32_t> rows);
 
  private:
   std::shared_ptr<QtQueryPort> port_;

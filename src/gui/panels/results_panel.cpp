@@ -25,10 +25,12 @@ namespace {
 constexpr ResultKind kShown[] = {ResultKind::Available, ResultKind::Occupied, ResultKind::Overdue,
                                  ResultKind::NoResult};
 // The entries of 排序, in this order; the header columns are entries 1 to 3.
+// The data of the history's entries of 显示, and of 收藏.
+constexpr int kNewTodayEntry = 1;
+constexpr int kGoneEntry = 2;
+constexpr int kStarredEntry = 3;  // only the starred rows
 constexpr ViewOrder kOrders[] = {ViewOrder::List, ViewOrder::Id,     ViewOrder::Plate,
                                  ViewOrder::Note, ViewOrder::Status, ViewOrder::Score};
-// 显示's entry "收藏", after the results: only the starred rows.
-constexpr int kStarredEntry = 5;
 // 排序's entry "靓号分", also the header's column 3.
 constexpr int kScoreEntry = 5;
 
@@ -49,9 +51,12 @@ ResultsPanel::ResultsPanel(const Widgets& widgets, QueryTableModel* source, AppS
   connect(header, &QHeaderView::sectionClicked, this, &ResultsPanel::HeaderClicked);
 
   QComboBox* show = widgets.show;
-  for (const char* item : {"全部", "可用", "占用", "逾期", "未得结果", "收藏"}) {
-    show->addItem(Ui(item));
-  }
+  for (const char* item : {"全部", "可用", "占用", "逾期", "未得结果"}) show->addItem(Ui(item));
+  // The numbers' history: first seen today, and gone from the site. Known by their data, so
+  // that entries before them may come and go.
+  show->addItem(Ui("今日新增"), kNewTodayEntry);
+  show->addItem(Ui("已消失"), kGoneEntry);
+  show->addItem(Ui("收藏"), kStarredEntry);
   show->setToolTip(
       Ui("只改变列表显示哪些行。勾选、颜色、菜单命令和导出都作用于真实的行："
          "删除选中会删除所有勾选的行，无论是否显示。"));
@@ -133,12 +138,22 @@ void ResultsPanel::ApplySelectors() {
   ViewChoice choice;
   choice.order = kOrders[std::max(0, widgets_.order->currentIndex())];
   choice.descending = descending_;
-  if (int s = widgets_.show->currentIndex(); s == kStarredEntry) {
-    choice.starredOnly = true;
-  } else if (s > 0) {
-    choice.only = kShown[s - 1];
+  const int s = widgets_.show->currentIndex();
+  constexpr int kShownCount = static_cast<int>(std::size(kShown));
+  if (s > 0 && s <= kShownCount) choice.only = kShown[s - 1];
+  // A new set for each choice, kept until the next one is shown.
+  std::unique_ptr<const std::unordered_set<Text>> plates;
+  const int history = widgets_.show->currentData().toInt();
+  if (history == kNewTodayEntry) {
+    const std::string today = HistoryTime(state_.clock().Now()).substr(0, 10);
+    plates = std::make_unique<const std::unordered_set<Text>>(state_.history().FirstSeenOn(today));
+  } else if (history == kGoneEntry) {
+    plates = std::make_unique<const std::unordered_set<Text>>(state_.history().Gone());
   }
+  choice.plates = plates.get();
+  choice.starredOnly = history == kStarredEntry;
   viewModel_->SetChoice(choice);
+  shownPlates_ = std::move(plates);
   QHeaderView* header = widgets_.list->horizontalHeader();
   const int entry = widgets_.order->currentIndex();
   const int column = entry == kScoreEntry ? 3 : entry - 1;
@@ -146,6 +161,11 @@ void ResultsPanel::ApplySelectors() {
   if (column >= 0 && column <= 3) {
     header->setSortIndicator(column, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
   }
+}
+
+void ResultsPanel::HistoryChanged() {
+  const int history = widgets_.show->currentData().toInt();
+  if (history == kNewTodayEntry || history == kGoneEntry) ApplySelectors();
 }
 
 void ResultsPanel::ExportTable() {

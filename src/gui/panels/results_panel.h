@@ -10,7 +10,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
+
+#include "text/text.h"
 
 #include "app/results/run_progress.h"
 #include "app/time/clock.h"
@@ -57,6 +60,8 @@ class ResultsPanel : public QObject, public ListPort {
   void ExportTable();
   // The shortlist changed: a view of 收藏 is built again.
   void StarsChanged();
+  // The numbers' history changed: 今日新增 and 已消失 are made again.
+  void HistoryChanged();
 
  private:
   void ScoresPublished();
@@ -76,7 +81,8 @@ class ResultsPanel : public QObject, public ListPort {
   QString countsShown_;
   std::shared_ptr<QtMessagePort> messages_;
   FileChooser chooseFile_;
-  std::shared_ptr<const std::vector<std::uint8_t>> scores_;  // 靓号分 as last published
+  std::shared_ptr<const std::vector<std::uint8_t>> scores_;      // 靓号分 as last published
+  std::unique_ptr<const std::unordered_set<Text>> shownPlates_;  // of the shown choice
 };
 
 }  // namespace cheyu

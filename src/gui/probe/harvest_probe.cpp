@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -92,6 +94,29 @@ void InstallHarvestProbe(AppState& state) {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         if (auto* c = top->findChild<QComboBox*>(first)) c->setCurrentIndex(rest.toInt());
       }
+      return true;
+    }
+    if (verb == "edit") {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* e = top->findChild<QLineEdit*>(first)) e->setText(rest);
+      }
+      return true;
+    }
+    if (verb == "history") {  // the numbers' history and the check boxes' states
+      QJsonArray rows;
+      for (const NumberHistoryRow& r : state.history().Rows()) {
+        rows.append(QJsonObject{{"plate", ToQString(r.plate)},
+                                {"firstSeen", QString::fromStdString(r.firstSeen)},
+                                {"lastSeen", QString::fromStdString(r.lastSeen)},
+                                {"goneAt", QString::fromStdString(r.goneAt)},
+                                {"backAt", QString::fromStdString(r.backAt)},
+                                {"present", r.Present()}});
+      }
+      QJsonObject checks;
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (auto* c : top->findChildren<QCheckBox*>()) checks[c->objectName()] = c->isChecked();
+      }
+      WriteJson(dir, first, QJsonObject{{"rows", rows}, {"checked", checks}});
       return true;
     }
     if (verb == "overdue") {

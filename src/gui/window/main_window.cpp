@@ -1,5 +1,6 @@
 #include "gui/window/main_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -34,6 +36,7 @@
 #include "gui/panels/query_panel.h"
 #include "gui/panels/results_panel.h"
 #include "gui/panels/segment_list_panel.h"
+#include "gui/panels/watch_panel.h"
 #include "gui/ports/qt_shell_port.h"
 #include "gui/window/keyboard_shortcuts.h"
 #include "gui/window/window_layout.h"
@@ -183,6 +186,29 @@ QWidget* MainWindow::BuildRegionTab() {
   row->addWidget(harvestSegmentsButton_);
   row->addWidget(harvestOverdueButton_);
   col->addLayout(row);
+  // 盯号 has a row of its own under the harvest buttons, which stay as they are.
+  auto* watchRow = new QHBoxLayout;
+  watchBox_ = Named(new QCheckBox(Ui("盯号")), "复选框_盯号");
+  watchBox_->setToolTip(
+      Ui("浏览器停在已登录的本地区页面时，按间隔自动采集逾期号码，"
+         "发现符合包含/不包含/号码规律的新号码即加入查询并提醒"));
+  watchInterval_ = Named(new QSpinBox, "调节框_盯号间隔");
+  watchInterval_->setRange(5, 60);
+  watchInterval_->setValue(10);
+  watchInterval_->setSuffix(Ui("分钟"));
+  watchSegmentsBox_ = Named(new QCheckBox(Ui("同时采集号段")), "复选框_同时采集号段");
+  watchNextLabel_ = Label("透明标签_下次盯号", "");
+  // Room for the longest of its texts, the next run's time.
+  watchNextLabel_->setMinimumWidth(
+      watchNextLabel_->fontMetrics().horizontalAdvance(Ui("下次 00:00:00")) + 4);
+  stopWatchButton_ = Button("按钮_停止盯号", "停止盯号");
+  stopWatchButton_->setEnabled(false);
+  watchRow->addWidget(watchBox_);
+  watchRow->addWidget(watchInterval_);
+  watchRow->addWidget(watchSegmentsBox_);
+  watchRow->addWidget(watchNextLabel_, 1);
+  watchRow->addWidget(stopWatchButton_);
+  col->addLayout(watchRow);
   browserSlot_ = Named(new QFrame, "互联网浏览器1");
   static_cast<QFrame*>(browserSlot_)->setFrameShape(QFrame::StyledPanel);
   col->addWidget(browserSlot_, 1);
@@ -202,6 +228,7 @@ void MainWindow::SetBrowser(BrowserView* browser) {
   SetBrowserWidget(browser);
   browser_ = browser;
   harvestPanel_->SetBrowser(browser);
+  watchPanel_->SetBrowser(browser);
 }
 
 void MainWindow::OpenRegionPage() {
@@ -393,6 +420,22 @@ void MainWindow::BuildPanels() {
   connect(queryListPanel_, &QueryListPanel::queryRunRequested, queryPanel_, &QueryPanel::StartRun);
   connect(queryListPanel_, &QueryListPanel::tableExportRequested, resultsPanel_,
           &ResultsPanel::ExportTable);
+  // 盯号 reads the filter's inputs, waits for a manual harvest and has its finds queried.
+  WatchPanel::Links links;
+  links.wanted = [this] {
+    return WantedNumbers::Read(ToText(includeEdit_->text()), ToText(excludeEdit_->text()),
+                               ToText(patternEdit_->text()));
+  };
+  links.manualHarvestRunning = [this] {
+    return !harvestOverdueButton_->isEnabled() || !harvestSegmentsButton_->isEnabled();
+  };
+  links.queryRows = [this](std::vector<std::uint32_t> rows) {
+    return queryPanel_->QueryRows(std::move(rows));
+  };
+  watchPanel_ = new WatchPanel({watchBox_, watchInterval_, watchSegmentsBox_, watchNextLabel_,
+                                stopWatchButton_, regionCombo_, this},
+                               std::move(links), state_);
+  connect(watchPanel_, &WatchPanel::historyChanged, resultsPanel_, &ResultsPanel::HistoryChanged);
 }
 
 QMenu* MainWindow::queryMenu() const { return queryListPanel_->menu(); }

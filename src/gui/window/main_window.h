@@ -5,6 +5,7 @@
 
 #include "app/state/app_state.h"
 
+class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QGroupBox;
@@ -14,6 +15,7 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTableView;
 
@@ -28,6 +30,7 @@ class QueryListPanel;
 class QueryPanel;
 class ResultsPanel;
 class SegmentListPanel;
+class WatchPanel;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -56,6 +59,9 @@ class MainWindow : public QMainWindow {
   QPushButton* harvestOverdueButton() const { return harvestOverdueButton_; }
   QPushButton* harvestSegmentsButton() const { return harvestSegmentsButton_; }
   QWidget* browserSlot() const { return browserSlot_; }
+  QCheckBox* watchBox() const { return watchBox_; }
+  QSpinBox* watchInterval() const { return watchInterval_; }
+  QPushButton* stopWatchButton() const { return stopWatchButton_; }
   QLineEdit* includeEdit() const { return includeEdit_; }
   QLineEdit* excludeEdit() const { return excludeEdit_; }
   QLineEdit* patternEdit() const { return patternEdit_; }
@@ -83,6 +89,7 @@ class MainWindow : public QMainWindow {
   ChoicePanel* choicePanel() const { return choicePanel_; }
   QueryListPanel* queryListPanel() const { return queryListPanel_; }
   ResultsPanel* resultsPanel() const { return resultsPanel_; }
+  WatchPanel* watchPanel() const { return watchPanel_; }
 
   // Replaces the browser placeholder of tab 0 with the real view.
   void SetBrowserWidget(QWidget* browser);
@@ -116,6 +123,11 @@ class MainWindow : public QMainWindow {
   QPushButton* harvestOverdueButton_ = nullptr;
   QPushButton* harvestSegmentsButton_ = nullptr;
   QWidget* browserSlot_ = nullptr;
+  QCheckBox* watchBox_ = nullptr;
+  QSpinBox* watchInterval_ = nullptr;
+  QCheckBox* watchSegmentsBox_ = nullptr;
+  QLabel* watchNextLabel_ = nullptr;
+  QPushButton* stopWatchButton_ = nullptr;
   BrowserView* browser_ = nullptr;
   QLineEdit* includeEdit_ = nullptr;
   QLineEdit* excludeEdit_ = nullptr;
@@ -147,6 +159,7 @@ class MainWindow : public QMainWindow {
   QueryListPanel* queryListPanel_ = nullptr;
   QueryPanel* queryPanel_ = nullptr;
   ResultsPanel* resultsPanel_ = nullptr;
+  WatchPanel* watchPanel_ = nullptr;
 };
 
 }  // namespace cheyu
