@@ -1,13 +1,16 @@
 // 超级列表框3 at a million rows as the user looks at it: switching the 显示/排序 view (goal at
 // most 1 s each), and a query run answering rows while a filtered, plate-sorted view is shown
-// (goal: the window's event loop never blocked more than 50 ms).
+// (goal: the window's event loop never blocked longer than one frame, 16 ms; each refresh of
+// the view is timed too).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "gui/lists/query_table_model.h"
 #include "gui/lists/query_view_model.h"
@@ -72,39 +75,68 @@ int main(int argc, char** argv) {
   }
 
   // A run: two workers answer rows as fast as they can for three seconds (far more than the
-  // service allows), while only 未查询 rows are shown in plate order.
-  view.SetChoice({ViewOrder::Plate, false, ResultKind::NotQueried});
-  std::atomic<bool> stop{false};
-  std::atomic<std::size_t> answered{0};
-  auto worker = [&](std::size_t first) {
-    for (std::size_t r = first; !stop && r < kRows; r += 2) {
-      list.SetCellColour(r, kPlateColumn, kColourBlack, kColourOccupied);
-      list.SetStatus(r, r % 5 ? RowStatus::Occupied : RowStatus::Available);
-      ++answered;
-      if (r % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  // service allows), each a pause every 32 rows. It runs once with every row shown in list
+  // order, which maps nothing (the anchor: what the table and the machine cost), and once while
+  // only 未查询 rows are shown in plate order. Each refresh of the view is timed from the
+  // proxy's layout signals.
+  std::vector<qint64> refreshes;
+  QElapsedTimer inRefresh;
+  QObject::connect(&view, &QAbstractItemModel::layoutAboutToBeChanged, &app,
+                   [&] { inRefresh.start(); });
+  QObject::connect(&view, &QAbstractItemModel::layoutChanged, &app,
+                   [&] { refreshes.push_back(inRefresh.nsecsElapsed()); });
+  auto run = [&](const char* name, const ViewChoice& choice) {
+    list.ResetCellColours();
+    list.ResetStatuses();
+    for (std::size_t i = 0; i < kRows; i += 3) list.SetStatus(i, RowStatus::Available);
+    model.Sync();
+    view.SetChoice({ViewOrder::Id, false, {}});  // a full build even when the choice is the same
+    view.SetChoice(choice);
+    QApplication::processEvents();
+    refreshes.clear();
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> answered{0};
+    auto worker = [&](std::size_t first) {
+      std::size_t done = 0;
+      for (std::size_t r = first; !stop && r < kRows; r += 2) {
+        list.SetCellColour(r, kPlateColumn, kColourBlack, kColourOccupied);
+        list.SetStatus(r, r % 5 ? RowStatus::Occupied : RowStatus::Available);
+        ++answered;
+        if (++done % 32 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    };
+    QElapsedTimer sinceTick, total;
+    qint64 longestGap = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, &app, [&] {
+      longestGap = std::max(longestGap, sinceTick.restart());
+      if (total.elapsed() >= 3000) app.quit();
+    });
+    total.start();
+    sinceTick.start();
+    tick.start();
+    {
+      std::jthread a(worker, 0), b(worker, 1);
+      QApplication::exec();
+      stop = true;
     }
+    std::printf(
+        "run, %s: %zu rows answered in 3 s, %d rows shown, longest event-loop block %lld ms", name,
+        answered.load(), view.rowCount(), static_cast<long long>(longestGap));
+    std::sort(refreshes.begin(), refreshes.end());
+    if (!refreshes.empty()) {
+      std::printf("; %zu view refreshes, median %.2f ms, longest %.2f ms", refreshes.size(),
+                  refreshes[refreshes.size() / 2] / 1e6, refreshes.back() / 1e6);
+    }
+    std::printf("\n");
+    return longestGap;
   };
-  QElapsedTimer sinceTick, total;
-  qint64 longestGap = 0;
-  QTimer tick;
-  tick.setInterval(5);
-  QObject::connect(&tick, &QTimer::timeout, &app, [&] {
-    longestGap = std::max(longestGap, sinceTick.restart());
-    if (total.elapsed() >= 3000) app.quit();
-  });
-  total.start();
-  sinceTick.start();
-  tick.start();
-  std::jthread a(worker, 1), b(worker, 2);
-  QApplication::exec();
-  stop = true;
-  a.join();
-  b.join();
-  const bool runOk = longestGap <= 50;
-  std::printf(
-      "run with a filtered sorted view: %zu rows answered in 3 s, %d rows shown, longest "
-      "event-loop block %lld ms  %s\n",
-      answered.load(), view.rowCount(), static_cast<long long>(longestGap),
-      runOk ? "ok" : "OVER 50 ms");
+  const qint64 plain = run("every row in list order", {});
+  const qint64 viewed =
+      run("only 未查询 by plate", {ViewOrder::Plate, false, ResultKind::NotQueried});
+  std::printf("longest block with the view %lld ms (goal 16 ms), without %lld ms  %s\n",
+              static_cast<long long>(viewed), static_cast<long long>(plain),
+              viewed <= 16 ? "ok" : "OVER 16 ms");
   return 0;
 }

@@ -130,13 +130,23 @@ std::size_t QueryList::Append(std::span<const Text> plates, std::string_view not
 }
 
 void QueryList::Visit(const std::function<void(const QueryRowView&)>& visit) const {
+  Visit(0, SIZE_MAX, visit);
+}
+
+std::uint64_t QueryList::Visit(std::size_t first, std::size_t count,
+                               const std::function<void(const QueryRowView&)>& visit) const {
   std::shared_lock lock(mutex_);
-  for (const StoredRow& r : rows_) {
+  first = std::min(first, rows_.size());
+  const auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = begin + static_cast<std::ptrdiff_t>(std::min(count, rows_.size() - first));
+  for (auto it = begin; it != end; ++it) {
+    const StoredRow& r = *it;
     std::optional<CellColour> plateColour;
     if (r.colouredColumns & (1u << kPlateColumn)) plateColour = r.colours[kPlateColumn];
     visit({r.id, r.plate.view(), noteTexts_.At(r.note), r.checked, r.status(), r.answeredAt,
            plateColour, r.note, r.owed()});
   }
+  return layout_.load(std::memory_order_relaxed);
 }
 
 void QueryList::SetChecked(std::size_t row, bool checked) {

@@ -108,6 +108,10 @@ class QueryList {
   // Calls `visit` for every row in order while holding the list's shared lock: `visit` must not
   // call into this list.
   void Visit(const std::function<void(const QueryRowView&)>& visit) const;
+  // Visits rows [first, first + count) clipped to the list, as above; returns the Layout() the
+  // visited rows belong to.
+  std::uint64_t Visit(std::size_t first, std::size_t count,
+                      const std::function<void(const QueryRowView&)>& visit) const;
 
   // Updates of one row; an index past the end is ignored (the row may have been deleted).
   void SetChecked(std::size_t row, bool checked);

@@ -15,6 +15,7 @@ std::uint64_t BigEndian(const unsigned char* p) {
 }
 
 constexpr std::size_t kKeyBytes = 16;
+constexpr std::uint32_t kScores = 256;  // every value a score's byte can hold
 
 PlateKey MakeKey(std::string_view plate, std::uint32_t row) {
   unsigned char bytes[kKeyBytes] = {};
@@ -36,24 +37,52 @@ std::vector<std::uint32_t> CountingSort(const std::vector<std::uint32_t>& order,
 
 }  // namespace
 
-QueryView::Snapshot QueryView::Take(const QueryList& list, const ViewChoice& choice,
-                                    const ViewMarks& marks) const {
-  Snapshot s;
-  std::size_t n = list.Size();
-  const bool ids = choice.order == ViewOrder::Id, note = choice.order == ViewOrder::Note;
-  const bool starred = choice.starredOnly;
-  if (ids) s.ids.reserve(n);
-  if (note) s.noteKeys.reserve(n);
-  if (starred) s.starred.reserve(n);
-  s.kinds.reserve(n);
-  list.Visit([&](const QueryRowView& row) {
-    if (ids) s.ids.push_back(row.id);
-    if (note) s.noteKeys.push_back(row.noteKey);
-    if (starred) s.starred.push_back(marks.starred && marks.starred(row.plate));
-    if (choice.plates) s.inPlates.push_back(choice.plates->contains(Text(row.plate)));
-    s.kinds.push_back(ClassifyRow(row));
-  });
-  return s;
+QueryView::Facts QueryView::FactsOf(const QueryRowView& row, std::size_t index,
+                                    const ViewMarks& marks) {
+  const ResultKind kind = ClassifyRow(row);
+  Facts facts{!choice_.only || kind == *choice_.only, 0};
+  if (facts.shown && choice_.starredOnly) facts.shown = marks.starred && marks.starred(row.plate);
+  if (facts.shown && choice_.plates) facts.shown = choice_.plates->contains(Text(row.plate));
+  switch (choice_.order) {
+    case ViewOrder::List:
+    case ViewOrder::Plate:
+      break;
+    case ViewOrder::Id:
+      facts.key = row.id;
+      break;
+    case ViewOrder::Status:
+      facts.key = static_cast<std::uint32_t>(kind);
+      break;
+    case ViewOrder::Score:
+      facts.key = kScores - 1 - (index < marks.scores.size() ? marks.scores[index] : 0u);
+      break;
+    case ViewOrder::Note:
+      facts.key = row.noteKey;
+      if (row.noteKey >= noteTexts_.size()) noteTexts_.resize(row.noteKey + 1);
+      if (!noteTexts_[row.noteKey]) {
+        noteTexts_[row.noteKey] = Text(row.note);
+        notesChanged_ = true;
+      }
+      break;
+  }
+  return facts;
+}
+
+// Few distinct texts: ranked once, and again only when a new one comes.
+void QueryView::RankNotes() {
+  if (!notesChanged_) return;
+  notesChanged_ = false;
+  std::vector<std::uint32_t> keys;
+  for (std::uint32_t k = 0; k < noteTexts_.size(); ++k) {
+    if (noteTexts_[k]) keys.push_back(k);
+  }
+  std::sort(keys.begin(), keys.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return *noteTexts_[a] < *noteTexts_[b]; });
+  noteRanks_.assign(noteTexts_.size(), 0);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const bool same = i > 0 && *noteTexts_[keys[i]] == *noteTexts_[keys[i - 1]];
+    noteRanks_[keys[i]] = same ? noteRanks_[keys[i - 1]] : static_cast<std::uint32_t>(i);
+  }
 }
 
 // Equal keys mean equal first 16 bytes with zeros past the shorter plate's end: a plate of at
@@ -69,112 +98,225 @@ bool QueryView::PlateLess(const PlateKey& a, const PlateKey& b) const {
   return a.row < b.row;
 }
 
-void QueryView::SortPlates(const QueryList& list, bool rowsKept) {
-  if (!rowsKept) {
-    plateKeys_.clear();
-    longPlates_.clear();
-  }
-  std::vector<PlateKey> added;
-  std::uint32_t known = static_cast<std::uint32_t>(plateKeys_.size()), index = 0;
-  list.Visit([&](const QueryRowView& row) {
-    if (index >= known) {
-      added.push_back(MakeKey(row.plate, index));
-      if (row.plate.size() > kKeyBytes) longPlates_.insert_or_assign(index, Text(row.plate));
-    }
-    ++index;
-  });
-  if (added.empty()) return;
+void QueryView::SortPlates(std::vector<PlateKey> added) {
   auto less = [this](const PlateKey& a, const PlateKey& b) { return PlateLess(a, b); };
   std::sort(added.begin(), added.end(), less);
   if (plateKeys_.empty()) {
     plateKeys_ = std::move(added);
-    return;
+  } else if (!added.empty()) {
+    // Appended rows are merged into the kept order.
+    std::vector<PlateKey> merged;
+    merged.reserve(plateKeys_.size() + added.size());
+    std::merge(plateKeys_.begin(), plateKeys_.end(), added.begin(), added.end(),
+               std::back_inserter(merged), less);
+    plateKeys_ = std::move(merged);
   }
-  // Appended rows are merged into the kept order.
-  std::vector<PlateKey> merged;
-  merged.reserve(plateKeys_.size() + added.size());
-  std::merge(plateKeys_.begin(), plateKeys_.end(), added.begin(), added.end(),
-             std::back_inserter(merged), less);
-  plateKeys_ = std::move(merged);
+  for (std::size_t i = 0; i < plateKeys_.size(); ++i) {
+    keys_[plateKeys_[i].row] = static_cast<std::uint32_t>(i);
+  }
 }
 
 void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rowsKept,
                       const ViewMarks& marks) {
-  Snapshot s = Take(list, choice, marks);
-  const std::size_t n = s.kinds.size();
-  if (rowsKept && plateKeys_.size() > n) rowsKept = false;
-
-  std::vector<std::uint32_t> order;
-  if (choice.order == ViewOrder::Plate) {
-    if (!rowsKept || plateKeys_.size() != n) SortPlates(list, rowsKept);
-    if (plateKeys_.size() != n) {  // rows changed between the two passes: start over
-      SortPlates(list, false);
-      s = Take(list, choice, marks);
+  choice_ = choice;
+  const bool byPlate = choice.order == ViewOrder::Plate;
+  std::vector<PlateKey> added;
+  for (;;) {
+    const std::uint64_t layout = list.Layout();
+    if (!rowsKept || layout != plateLayout_) {
+      plateKeys_.clear();
+      longPlates_.clear();
     }
-    order.resize(plateKeys_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = plateKeys_[i].row;
-  } else {
-    order.resize(n);
-    std::iota(order.begin(), order.end(), 0u);
+    noteTexts_.clear();
+    notesChanged_ = true;
+    shown_.clear();
+    keys_.clear();
+    added.clear();
+    const std::size_t known = plateKeys_.size();
+    std::uint32_t index = 0;
+    const std::uint64_t read = list.Visit(0, SIZE_MAX, [&](const QueryRowView& row) {
+      const Facts facts = FactsOf(row, index, marks);
+      shown_.push_back(facts.shown);
+      keys_.push_back(facts.key);
+      if (byPlate && index >= known) {
+        added.push_back(MakeKey(row.plate, index));
+        if (row.plate.size() > kKeyBytes) longPlates_.insert_or_assign(index, Text(row.plate));
+      }
+      ++index;
+    });
+    // Rows moved while they were read, or fewer rows than the kept plate order: read again.
+    if (read == layout && known <= shown_.size()) {
+      layout_ = layout;
+      break;
+    }
+    rowsKept = false;
   }
+  const std::size_t n = shown_.size();
+  if (byPlate) {
+    SortPlates(std::move(added));
+    plateLayout_ = layout_;
+  }
+  RankNotes();
+
+  std::vector<std::uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  auto keyOf = [this](std::uint32_t r) { return static_cast<std::size_t>(SortKey(r)); };
   switch (choice.order) {
     case ViewOrder::List:
+      break;
     case ViewOrder::Plate:
+      for (std::size_t i = 0; i < n; ++i) order[i] = plateKeys_[i].row;
       break;
     case ViewOrder::Id:
       std::stable_sort(order.begin(), order.end(),
-                       [&](std::uint32_t a, std::uint32_t b) { return s.ids[a] < s.ids[b]; });
+                       [&](std::uint32_t a, std::uint32_t b) { return keys_[a] < keys_[b]; });
       break;
-    case ViewOrder::Score: {
-      constexpr std::size_t kScores = 256;  // every value a score's byte can hold
-      order = CountingSort(order, kScores, [&](std::uint32_t r) {
-        return kScores - 1 - (r < marks.scores.size() ? marks.scores[r] : 0u);
-      });
-      break;
-    }
     case ViewOrder::Status:
-      order = CountingSort(order, kResultKinds,
-                           [&](std::uint32_t r) { return static_cast<std::size_t>(s.kinds[r]); });
+      order = CountingSort(order, kResultKinds, keyOf);
       break;
-    case ViewOrder::Note: {
-      // Few distinct texts: rank them once, then count the rows into their ranks.
-      std::vector<std::uint32_t> keys(s.noteKeys);
-      std::sort(keys.begin(), keys.end());
-      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-      std::vector<Text> texts(keys.size());
-      std::vector<std::size_t> slot(keys.empty() ? 0 : keys.back() + 1);
-      for (std::size_t i = 0; i < keys.size(); ++i) slot[keys[i]] = i;
-      std::vector<bool> seen(keys.size(), false);
-      for (std::uint32_t r = 0; r < n; ++r) {
-        std::size_t k = slot[s.noteKeys[r]];
-        if (!seen[k]) {
-          seen[k] = true;
-          texts[k] = list.CellText(r, kNoteColumn);
-        }
-      }
-      std::vector<std::size_t> byText(keys.size());
-      std::iota(byText.begin(), byText.end(), 0);
-      std::sort(byText.begin(), byText.end(),
-                [&](std::size_t a, std::size_t b) { return texts[a] < texts[b]; });
-      std::vector<std::size_t> rank(keys.size());
-      for (std::size_t i = 0; i < byText.size(); ++i) rank[byText[i]] = i;
-      std::vector<std::size_t> rowRank(n);
-      for (std::uint32_t r = 0; r < n; ++r) rowRank[r] = rank[slot[s.noteKeys[r]]];
-      order = CountingSort(order, keys.size(), [&](std::uint32_t r) { return rowRank[r]; });
+    case ViewOrder::Score:
+      order = CountingSort(order, kScores, keyOf);
       break;
-    }
+    case ViewOrder::Note:
+      order = CountingSort(order, noteRanks_.size(), keyOf);
+      break;
   }
   if (choice.descending) std::reverse(order.begin(), order.end());
 
   rows_.clear();
-  rows_.reserve(order.size());
   viewRows_.assign(n, -1);
   for (std::uint32_t r : order) {
-    if (choice.only && s.kinds[r] != *choice.only) continue;
-    if (choice.starredOnly && !s.starred[r]) continue;
-    if (choice.plates && !s.inPlates[r]) continue;
+    if (!shown_[r]) continue;
     viewRows_[r] = static_cast<std::int32_t>(rows_.size());
     rows_.push_back(r);
+  }
+  built_ = true;
+}
+
+void QueryView::Update(const QueryList& list, std::span<const RowRange> changed,
+                       const ViewMarks& marks) {
+  if (!built_ || list.Layout() != layout_) return Build(list, choice_, true, marks);
+  const std::size_t known = shown_.size();
+
+  // The changed rows in order, each once.
+  std::vector<RowRange> ranges;
+  std::size_t total = 0;
+  for (RowRange r : changed) {
+    if (r.first >= known) continue;
+    r.count = std::min(r.count, known - r.first);
+    if (r.count) ranges.push_back(r);
+    total += r.count;
+  }
+  if (total > known / 2) return Build(list, choice_, true, marks);  // a pass over all is no dearer
+  std::sort(ranges.begin(), ranges.end(),
+            [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
+  // Rows a few apart are read in one go: re-reading an unchanged row costs less than a visit.
+  constexpr std::size_t kJoinGap = 64;
+  std::size_t merged = 0;
+  for (const RowRange& r : ranges) {
+    if (merged && r.first <= ranges[merged - 1].first + ranges[merged - 1].count + kJoinGap) {
+      RowRange& last = ranges[merged - 1];
+      last.count = std::max(last.first + last.count, r.first + r.count) - last.first;
+    } else {
+      ranges[merged++] = r;
+    }
+  }
+  ranges.resize(merged);
+
+  // Read them, and the appended rows.
+  const bool byPlate = choice_.order == ViewOrder::Plate;
+  std::vector<std::uint32_t> read;
+  std::vector<Facts> facts;
+  std::vector<PlateKey> added;
+  read.reserve(total);
+  facts.reserve(total);
+  for (const RowRange& r : ranges) {
+    std::uint32_t index = static_cast<std::uint32_t>(r.first);
+    if (list.Visit(r.first, r.count, [&](const QueryRowView& row) {
+          read.push_back(index);
+          facts.push_back(FactsOf(row, index++, marks));
+        }) != layout_) {
+      return Build(list, choice_, true, marks);
+    }
+  }
+  std::uint32_t index = static_cast<std::uint32_t>(known);
+  if (list.Visit(known, SIZE_MAX, [&](const QueryRowView& row) {
+        if (byPlate) {
+          added.push_back(MakeKey(row.plate, index));
+          if (row.plate.size() > kKeyBytes) longPlates_.insert_or_assign(index, Text(row.plate));
+        }
+        read.push_back(index);
+        facts.push_back(FactsOf(row, index++, marks));
+      }) != layout_) {
+    return Build(list, choice_, true, marks);
+  }
+  const std::size_t n = index;
+
+  // The rows they leave are marked; then their new facts.
+  constexpr std::uint32_t kLeft = UINT32_MAX;
+  std::size_t firstMoved = rows_.size();
+  for (std::uint32_t r : read) {
+    if (r < known && viewRows_[r] >= 0) {
+      const auto p = static_cast<std::size_t>(viewRows_[r]);
+      rows_[p] = kLeft;
+      firstMoved = std::min(firstMoved, p);
+    }
+  }
+  shown_.resize(n);
+  keys_.resize(n);
+  viewRows_.resize(n, -1);
+  for (std::size_t k = 0; k < read.size(); ++k) {
+    const std::uint32_t r = read[k];
+    shown_[r] = facts[k].shown;
+    if (!byPlate) keys_[r] = facts[k].key;
+    viewRows_[r] = -1;
+  }
+  if (byPlate && !added.empty()) SortPlates(std::move(added));  // the kept rows keep their ranks
+  RankNotes();
+  // The entering rows sorted as numbers: key above, row below.
+  std::vector<std::uint64_t> sorted;
+  for (std::uint32_t r : read) {
+    if (shown_[r]) sorted.push_back(std::uint64_t{SortKey(r)} << 32 | r);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  if (choice_.descending) std::reverse(sorted.begin(), sorted.end());
+  std::vector<std::uint32_t> entering(sorted.size());
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    entering[k] = static_cast<std::uint32_t>(sorted[k]);
+  }
+  auto less = [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); };
+
+  // The other rows keep their order: the leaving ones are taken out...
+  const std::size_t out = static_cast<std::size_t>(
+      std::remove(rows_.begin() + static_cast<std::ptrdiff_t>(firstMoved), rows_.end(), kLeft) -
+      rows_.begin());
+  rows_.resize(out);
+  // ...and the entering ones go where they belong, found by galloping from the last one.
+  std::vector<std::size_t> at(entering.size());
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < entering.size(); ++k) {
+    std::size_t lo = from, hi = from, step = 1;
+    while (hi < out && less(rows_[hi], entering[k])) {
+      lo = hi + 1;
+      hi = std::min(out, hi + step);
+      step *= 2;
+    }
+    from = static_cast<std::size_t>(
+        std::lower_bound(rows_.begin() + lo, rows_.begin() + hi, entering[k], less) -
+        rows_.begin());
+    at[k] = from;
+  }
+  if (!at.empty()) firstMoved = std::min(firstMoved, at.front());
+  rows_.resize(out + entering.size());
+  std::size_t restEnd = out, write = rows_.size();
+  for (std::size_t k = entering.size(); k-- > 0;) {
+    std::copy_backward(rows_.begin() + at[k], rows_.begin() + restEnd, rows_.begin() + write);
+    write -= restEnd - at[k];
+    rows_[--write] = entering[k];
+    restEnd = at[k];
+  }
+  for (std::size_t i = firstMoved; i < rows_.size(); ++i) {
+    viewRows_[rows_[i]] = static_cast<std::int32_t>(i);
   }
 }
 

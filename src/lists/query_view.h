@@ -2,9 +2,10 @@
 // A view of 超级列表框3: the real rows in a chosen order, only those of a chosen result. The view
 // holds row indices, never rows: ticks, colours and every list command stay on the real rows.
 //
-// Rebuilding after the rows changed costs one pass over the list for every order but the plate
-// order, whose sort is kept while only statuses and texts change (a query run) and extended
-// when rows are appended, so that a shown view can follow a running query.
+// A shown view follows a running query without a pass over the list: it keeps each row's key
+// and whether it is shown, re-reads only the rows that changed or were appended, and moves
+// those into or out of place. The plate order is kept while only statuses and texts change and
+// extended when rows are appended; a command that moves or replaces rows builds anew.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "lists/query_list.h"
@@ -50,6 +52,12 @@ struct PlateKey {
   std::uint32_t row;
 };
 
+// Rows [first, first + count) of a list.
+struct RowRange {
+  std::size_t first = 0;
+  std::size_t count = 0;
+};
+
 class QueryView {
  public:
   // True when the view shows every row in list order (nothing to map).
@@ -63,6 +71,13 @@ class QueryView {
   // colour or column 2): the plate order is then reused.
   void Build(const QueryList& list, const ViewChoice& choice, bool rowsKept,
              const ViewMarks& marks = {});
+  // Brings the last built view up to date when only the rows of `changed` changed (in status,
+  // colour or column 2) and rows were appended: reads just those rows and moves them into or out
+  // of place, giving the view Build gives. After rows were moved or replaced (the list's
+  // Layout() changed) it builds in full. `marks` are those of the last build, extended to the
+  // appended rows: a change of the marks of kept rows (a star, a score) needs a Build.
+  void Update(const QueryList& list, std::span<const RowRange> changed,
+              const ViewMarks& marks = {});
 
   std::size_t Size() const { return rows_.size(); }
   // The real row shown at `viewRow`.
@@ -71,20 +86,52 @@ class QueryView {
   std::optional<std::size_t> ViewRow(std::size_t row) const;
 
  private:
-  struct Snapshot {
-    std::vector<std::uint32_t> ids;       // ordered by Id only
-    std::vector<std::uint32_t> noteKeys;  // ordered by column 2 only
-    std::vector<ResultKind> kinds;
-    std::vector<bool> starred;   // when only starred rows are shown
-    std::vector<bool> inPlates;  // with a plate set only
+  // What the view needs of one row: whether the choice shows it, and its sort key (Id, column
+  // 2's text number, result, the highest score first, or nothing for the list and plate
+  // orders).
+  struct Facts {
+    bool shown;
+    std::uint32_t key;
   };
-  Snapshot Take(const QueryList& list, const ViewChoice& choice, const ViewMarks& marks) const;
-  void SortPlates(const QueryList& list, bool rowsKept);
+  Facts FactsOf(const QueryRowView& row, std::size_t index, const ViewMarks& marks);
+  void RankNotes();
+  // The plate keys of every row, sorted; rows from plateKeys_.size() on are read from the list
+  // and merged in. Sets keys_ to each row's place in that order.
+  void SortPlates(std::vector<PlateKey> added);
   bool PlateLess(const PlateKey& a, const PlateKey& b) const;
+  // The view's order of two real rows: by key, equal keys in list order; reversed when
+  // descending.
+  bool Less(std::uint32_t a, std::uint32_t b) const {
+    if (choice_.descending) std::swap(a, b);
+    const std::uint32_t ka = SortKey(a), kb = SortKey(b);
+    return ka != kb ? ka < kb : a < b;
+  }
+  std::uint32_t SortKey(std::uint32_t row) const {
+    switch (choice_.order) {
+      case ViewOrder::List:
+        return 0;
+      case ViewOrder::Note:
+        return noteRanks_[keys_[row]];
+      default:
+        return keys_[row];
+    }
+  }
+  void ReadAppended(const QueryList& list, std::vector<PlateKey>& added,
+                    std::vector<std::pair<std::uint32_t, Facts>>& facts, std::uint64_t& layout);
 
+  ViewChoice choice_;
+  bool built_ = false;
+  std::uint64_t layout_ = 0;            // the list's Layout() the view was built on
   std::vector<std::uint32_t> rows_;     // view row to real row
   std::vector<std::int32_t> viewRows_;  // real row to view row, -1 when hidden
-  std::vector<PlateKey> plateKeys_;     // every real row by plate, kept between builds
+  std::vector<std::uint8_t> shown_;     // by real row
+  std::vector<std::uint32_t> keys_;     // by real row: the key of Facts, or the plate rank
+  // Column 2's texts by their number in the list, and their rank among each other.
+  std::vector<std::optional<Text>> noteTexts_;
+  std::vector<std::uint32_t> noteRanks_;
+  bool notesChanged_ = false;
+  std::vector<PlateKey> plateKeys_;  // every real row by plate, kept between builds
+  std::uint64_t plateLayout_ = 0;    // the Layout() of plateKeys_
   std::unordered_map<std::uint32_t, Text> longPlates_;  // rows whose plates the key cannot hold
 };
 

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "net/curl_share.h"
@@ -131,6 +133,79 @@ bool BuildHeaderList(std::string_view headerText, bool viaProxy, HeaderList& lis
   return true;
 }
 
+// What a request's inputs make of its URL and header lines, before any handle exists.
+struct Prepared {
+  // The inputs it was made from.
+  Text url;
+  HttpMethod method = kHttpGet;
+  Text headers;
+  std::optional<CookieText> cookies;
+  Text proxy;
+  bool completeHeaders = false;
+  bool fixHeaderCase = false;
+  // What they make.
+  bool secure = false;
+  Text agent;
+  Text target;
+  Text proxyAddress;
+  HeaderList list;
+};
+
+bool SameInputs(const Prepared& p, const Text& url, HttpMethod method, const Text& headers,
+                const CookieText* cookies, const Text& proxy, bool completeHeaders,
+                bool fixHeaderCase) {
+  return p.method == method && p.completeHeaders == completeHeaders &&
+         p.fixHeaderCase == fixHeaderCase && p.cookies.has_value() == (cookies != nullptr) &&
+         (!cookies || *p.cookies == *cookies) && p.url == url && p.headers == headers &&
+         p.proxy == proxy;
+}
+
+// The preparation of the request, null when its header lines cannot be had. A worker sends the
+// same few requests (a token, then a query) row after row with the same lines, so each thread
+// keeps its latest few preparations and uses one again for the same inputs; the handle, body and
+// answer are new for every call.
+const Prepared* Prepare(const Text& url, HttpMethod method, const Text& headers,
+                        const CookieText* cookies, const Text& proxy, bool completeHeaders,
+                        bool fixHeaderCase) {
+  constexpr std::size_t kKept = 4;
+  thread_local std::deque<Prepared> kept;
+  for (const Prepared& p : kept) {
+    if (SameInputs(p, url, method, headers, cookies, proxy, completeHeaders, fixHeaderCase)) {
+      return &p;
+    }
+  }
+  Prepared p;
+  p.secure = textops::LowerGbk(url.substr(0, 8)) == "https://";
+  p.agent = AgentString(headers);
+  p.agent = p.agent.substr(0, p.agent.find_first_of("\r\n"));  // a header value holds no line break
+
+  p.target = (p.secure ? "https://" : "http://") + UrlHost(url, false) + ":" +
+             std::to_string(UrlPort(url)) + EscapeForCurl(UrlPath(url));
+
+  Text headerText = headers;
+  if (completeHeaders) headerText = CompleteHeaders(headerText, url, method);
+  if (fixHeaderCase) headerText = FixHeaderNames(headerText);
+  if (cookies) headerText = AppendCookieLine(headerText, *cookies);
+
+  if (!proxy.empty()) {
+    // The platform's rule: a plain request is proxied for http only, a secure one for every
+    // scheme the list names.
+    p.proxyAddress =
+        ProxyForScheme(p.secure ? proxy : "http=" + proxy, p.secure ? "https" : "http");
+  }
+  if (!BuildHeaderList(headerText, !p.proxyAddress.empty(), p.list)) return nullptr;
+  p.url = url;
+  p.method = method;
+  p.headers = headers;
+  if (cookies) p.cookies = *cookies;
+  p.proxy = proxy;
+  p.completeHeaders = completeHeaders;
+  p.fixHeaderCase = fixHeaderCase;
+  if (kept.size() == kKept) kept.pop_back();
+  kept.push_front(std::move(p));
+  return &kept.front();
+}
+
 }  // namespace
 
 void SetHttpCaBundle(const std::string& path) {
@@ -143,49 +218,33 @@ Bytes HttpRequest(const Text& url, HttpMethod method, const Text& bodyText, Cook
                   bool noRedirect, const Bytes& bodyBytes, const Text& proxy, bool mergeCookies,
                   bool completeHeaders, bool fixHeaderCase) {
   if (method < 0 || method > 7) method = kHttpGet;
-  const bool secure = textops::LowerGbk(url.substr(0, 8)) == "https://";
-  Text agent = AgentString(headers);
-  agent = agent.substr(0, agent.find_first_of("\r\n"));  // a header value holds no line break
-
-  const Text target = (secure ? "https://" : "http://") + UrlHost(url, false) + ":" +
-                      std::to_string(UrlPort(url)) + EscapeForCurl(UrlPath(url));
-
-  Text headerText = headers;
-  if (completeHeaders) headerText = CompleteHeaders(headerText, url, method);
-  if (fixHeaderCase) headerText = FixHeaderNames(headerText);
-  if (cookies) headerText = AppendCookieLine(headerText, *cookies);
-
+  const Prepared* prepared =
+      Prepare(url, method, headers, cookies, proxy, completeHeaders, fixHeaderCase);
+  if (!prepared) return {};
   const Bytes& body = bodyBytes.empty() ? bodyText : bodyBytes;
-
-  Text proxyAddress;
-  if (!proxy.empty()) {
-    // The platform's rule: a plain request is proxied for http only, a secure one for every
-    // scheme the list names.
-    proxyAddress = ProxyForScheme(secure ? proxy : "http=" + proxy, secure ? "https" : "http");
-  }
 
   curl::EnsureGlobalInit();
   EasyHandle easy(curl_easy_init());
-  HeaderList list;
-  if (!easy || !BuildHeaderList(headerText, !proxyAddress.empty(), list)) return {};
+  if (!easy) return {};
   CURL* c = easy.get();
 
   Answer answer;
-  curl_easy_setopt(c, CURLOPT_URL, target.c_str());
+  curl_easy_setopt(c, CURLOPT_URL, prepared->target.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+  curl_easy_setopt(c, CURLOPT_USERAGENT, prepared->agent.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, prepared->list.get());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &answer);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(c, CURLOPT_PROXY, proxyAddress.c_str());  // "" also ignores *_proxy variables
+  // "" also ignores *_proxy variables
+  curl_easy_setopt(c, CURLOPT_PROXY, prepared->proxyAddress.c_str());
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kHttpConnectLimitMs);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kHttpStallLimitSeconds);
@@ -238,9 +297,12 @@ Bytes HttpRequest(const Text& url, HttpMethod method, const Text& bodyText, Cook
     answer.headerBlock.clear();
   }
   if (returnedHeaders) *returnedHeaders = answer.headerBlock;
-  CookieText received = ReturnedCookies(answer.headerBlock);
-  if (cookies && mergeCookies) received = MergeCookies(*cookies, received);
-  if (returnedCookies) *returnedCookies = received;
+  // The answer's cookies are read only for a caller that takes or merges them.
+  if (returnedCookies || (cookies && mergeCookies)) {
+    CookieText received = ReturnedCookies(answer.headerBlock);
+    if (cookies && mergeCookies) received = MergeCookies(*cookies, received);
+    if (returnedCookies) *returnedCookies = received;
+  }
   return std::move(answer.body);
 }
 

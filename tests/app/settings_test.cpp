@@ -32,5 +32,18 @@ TEST(Settings, DefaultsAndOverrides) {
   EXPECT_EQ(s.accountSecret, "sec");
 }
 
+TEST(Settings, WatchIntervalInSecondsOnlyWhenReadable) {
+  const std::pair<const char*, double> cases[] = {{"1", 1},  {"0.5", 0.5}, {"", 0},    {"0", 0},
+                                                  {"-3", 0}, {"2s", 0},    {"7200", 0}};
+  for (auto [text, seconds] : cases) {
+    auto get = [&](const char* n) -> const char* {
+      return std::string(n) == "CHEYU_WATCH_INTERVAL_SECONDS" ? text : nullptr;
+    };
+    EXPECT_EQ(ReadSettings(get).watchIntervalSeconds, seconds) << text;
+  }
+  EXPECT_EQ(ReadSettings([](const char*) -> const char* { return nullptr; }).watchIntervalSeconds,
+            0);
+}
+
 }  // namespace
 }  // namespace cheyu

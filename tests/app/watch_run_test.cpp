@@ -80,6 +80,13 @@ TEST(WatchRun, FollowsTheSiteAndBringsEachWantedNumberOnce) {
   EXPECT_EQ(state.overdueSet().Size(), 12u);
   EXPECT_TRUE(state.overdueSet().InOverdueSet("京A88888"_gbk));
 
+  // 同时采集号段: the segments follow the overdue numbers on a new login.
+  job.cookies = site.Session();
+  job.segmentUrl = site.base() + site::kSegmentEndpoint;
+  job.segmentSuffix = "&glbm=320100000400&hpzl=02&startTime=2024-01-01&endTime=2024-12-31";
+  EXPECT_EQ(WatchRunWorker(state, job, controls, {}).outcome, WatchOutcome::Complete);
+  EXPECT_EQ(state.segments().Size(), 10u);
+
   // A site that does not answer.
   job.url = "http://127.0.0.1:1" + Text(site::kOverdueEndpoint);
   EXPECT_EQ(WatchRunWorker(state, job, controls, {}).outcome, WatchOutcome::SiteDown);

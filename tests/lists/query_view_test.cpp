@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "lists/changed_rows.h"
 #include "lists/number_file.h"
 #include "lists/result_kind.h"
 #include "text/encoding.h"
@@ -217,6 +220,151 @@ TEST(QueryViewTest, FreshAndExtendedPlateOrdersAgreeWithASort) {
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return plates[a] < plates[b]; });
     ExpectPlateOrder(plates, next() % plates.size(), order);
+  }
+}
+
+// Every choice, brought up to date from the rows a step changed, shows what a fresh build shows:
+// rows leave and enter a filtered view, column 2 gets texts that rank between the others, rows
+// are appended, equal keys keep list order, and a command that moves rows is noticed. Scores
+// and stars come with the rows' indices.
+TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
+  const Text p16 = "0123456789ABCDEF";
+  const Text nul(1, '\0');
+  std::vector<Text> plates;
+  for (int i = 0; i < 48; ++i) {
+    const Text stems[] = {"B2", "A7", p16 + "b", "A7", "C" + nul, p16 + "a", "C", "A1"};
+    plates.push_back(stems[i % 8] + (i % 3 ? "" : std::to_string(i % 5)));
+  }
+  const struct {
+    const char* name;
+    void (*apply)(QueryList&);
+    bool heard = true;  // false: the view is told of no change, as if it came while refreshing
+  } steps[] = {
+      {"answered",
+       [](QueryList& l) {
+         for (std::size_t r = 0; r < l.Size(); r += 3) {
+           l.SetStatus(r, r % 2 ? RowStatus::Occupied : RowStatus::Available);
+         }
+       }},
+      {"overdue and failed",
+       [](QueryList& l) {
+         for (std::size_t r = 1; r < l.Size(); r += 5) {
+           l.SetCellColour(r, kPlateColumn, kColourBlack, kColourOverdue);
+         }
+         for (std::size_t r = 2; r < l.Size(); r += 7) {
+           l.SetCellColour(r, kPlateColumn, kColourBlack, kColourQuerying);
+           l.SetNote(r, r % 2 ? "2024-05-15 Err.超时"_gbk : "0 first");
+           l.SetAnsweredAt(r, 1700000000);
+         }
+       }},
+      {"appended",
+       [](QueryList& l) {
+         l.Append(std::vector<Text>{"A7", "B2", "A0", "Z9"}, "2024-05-15", RowNumbering::ZeroBased);
+       }},
+      {"answered again",
+       [](QueryList& l) {
+         for (std::size_t r = 0; r < l.Size(); r += 4) l.SetStatus(r, RowStatus::None);
+         l.SetStatus(l.Size() - 1, RowStatus::Available);
+         l.SetNote(l.Size() - 2, "2024-05-15");
+       }},
+      {"a new run", [](QueryList& l) { l.ResetStatuses(); }},
+      {"answered after the new run",
+       [](QueryList& l) {
+         for (std::size_t r = 5; r < 20; ++r) l.SetStatus(r, RowStatus::Occupied);
+       }},
+      {"删除选中",
+       [](QueryList& l) {
+         l.SetChecked(3, true);
+         l.SetChecked(30, true);
+         l.DeleteTicked();
+         l.SetStatus(0, RowStatus::Available);
+       }},
+      {"全部删除 and a new import, unheard",
+       [](QueryList& l) {
+         l.DeleteAll();
+         l.Append(std::vector<Text>{"D2", "D1", "A7", "D1"}, "x", RowNumbering::ZeroBased);
+       },
+       false},
+  };
+  const std::unordered_set<Text> somePlates = {"A7", "C", "Z9", p16 + "a"};
+  std::vector<ViewChoice> choices;
+  for (ViewOrder order : {ViewOrder::List, ViewOrder::Id, ViewOrder::Plate, ViewOrder::Note,
+                          ViewOrder::Status, ViewOrder::Score}) {
+    for (bool descending : {false, true}) {
+      for (bool starred : {false, true}) {
+        choices.push_back({order, descending, {}, starred});
+        for (std::size_t k = 0; k < kResultKinds; ++k) {
+          choices.push_back({order, descending, static_cast<ResultKind>(k), starred});
+        }
+      }
+      choices.push_back({order, descending, {}, false, &somePlates});
+      choices.push_back({order, descending, ResultKind::NotQueried, false, &somePlates});
+    }
+  }
+  std::vector<std::uint8_t> scores(100);
+  for (std::size_t r = 0; r < scores.size(); ++r) scores[r] = static_cast<std::uint8_t>(r * 37 % 5);
+  const ViewMarks marks{scores, [](std::string_view plate) { return plate.starts_with("A"); }};
+  for (const ViewChoice& choice : choices) {
+    SCOPED_TRACE(testing::Message()
+                 << "order " << static_cast<int>(choice.order)
+                 << (choice.descending ? " descending" : "") << " only "
+                 << (choice.only ? static_cast<int>(*choice.only) : -1)
+                 << (choice.starredOnly ? " starred" : "") << (choice.plates ? " in a set" : ""));
+    QueryList list;
+    list.Append(std::vector<Text>(plates.begin(), plates.begin() + 40), "2024-06-01",
+                RowNumbering::OneBased);
+    list.Append(std::vector<Text>(plates.begin() + 40, plates.end()), "2024-05-01",
+                RowNumbering::OneBased);
+    ChangedRows changed;
+    list.AddObserver(&changed);
+    QueryView view;
+    view.Build(list, choice, false, marks);
+    for (const auto& step : steps) {
+      step.apply(list);
+      std::vector<RowRange> rows = changed.Take();
+      if (!step.heard) rows.clear();
+      view.Update(list, rows, marks);
+      QueryView fresh;
+      fresh.Build(list, choice, false, marks);
+      ASSERT_EQ(RealRows(view), RealRows(fresh)) << step.name;
+      for (std::size_t r = 0; r < list.Size(); ++r) {
+        ASSERT_EQ(view.ViewRow(r), fresh.ViewRow(r)) << step.name << ", row " << r;
+      }
+    }
+    list.RemoveObserver(&changed);
+  }
+}
+
+// The hook gives the changed rows once each, in order, runs joined; many rows at once, and a
+// command that moves or replaces rows, give all.
+TEST(ChangedRowsTest, TakesTheRowsChangedSinceTheLastTake) {
+  using Change = ListChange::Kind;
+  const struct {
+    const char* what;
+    std::vector<ListChange> changes;
+    std::vector<std::pair<std::size_t, std::size_t>> taken;  // first, count
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"scattered, twice over",
+       {{Change::Changed, 9, 1}, {Change::Changed, 2, 1}, {Change::Changed, 9, 1}},
+       {{2, 1}, {9, 1}}},
+      {"a run of rows",
+       {{Change::Changed, 4, 1}, {Change::Changed, 5, 2}, {Change::Changed, 3, 1}},
+       {{3, 4}}},
+      {"appended rows are read anyway",
+       {{Change::Inserted, 0, 10}, {Change::Changed, 1, 1}},
+       {{1, 1}}},
+      {"many rows at once", {{Change::Changed, 0, 100000}}, {{0, SIZE_MAX}}},
+      {"rows removed", {{Change::Changed, 1, 1}, {Change::Removed, 0, 1}}, {{0, SIZE_MAX}}},
+      {"a reset", {{Change::Reset}, {Change::Changed, 1, 1}}, {{0, SIZE_MAX}}},
+  };
+  ChangedRows rows;
+  for (const auto& c : cases) {
+    for (const ListChange& change : c.changes) rows.ListChanged(change);
+    std::vector<std::pair<std::size_t, std::size_t>> taken;
+    for (const RowRange& r : rows.Take()) taken.emplace_back(r.first, r.count);
+    EXPECT_EQ(taken, c.taken) << c.what;
+    EXPECT_TRUE(rows.Take().empty()) << c.what << ": taken twice";
   }
 }
 

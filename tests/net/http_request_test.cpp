@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "net/echo_standin.h"
 
@@ -210,6 +213,70 @@ struct AnswerCookieCase {
   std::string cookiesAfter;
   bool bareLf = false;  // the answer ends its header lines in LF alone
 };
+
+// A thread that sends requests differing in one input each goes on sending each as built, in any
+// order and after many others, exactly as a thread that sends it first.
+TEST_F(HttpRequestTest, RequestsOnOneThreadKeepTheirOwnInputs) {
+  const std::string a = Url("/a"), b = Url("/b");
+  struct Sent {
+    std::string label;
+    std::function<Bytes()> call;
+  };
+  const std::vector<Sent> table = {
+      {"GET /a", [=] { return HttpRequest(a); }},
+      {"GET /b", [=] { return HttpRequest(b); }},
+      {"POST /a", [=] { return HttpRequest(a, kHttpPost, "x=1"); }},
+      {"header X-One: 1",
+       [=] { return HttpRequest(a, kHttpGet, {}, nullptr, nullptr, "X-One: 1"); }},
+      {"header X-One: 2",
+       [=] { return HttpRequest(a, kHttpGet, {}, nullptr, nullptr, "X-One: 2"); }},
+      {"cookie k=1",
+       [=] {
+         CookieText c = "k=1";
+         return HttpRequest(a, kHttpGet, {}, &c);
+       }},
+      {"cookie k=2",
+       [=] {
+         CookieText c = "k=2";
+         return HttpRequest(a, kHttpGet, {}, &c);
+       }},
+      {"no default lines",
+       [=] {
+         return HttpRequest(a, kHttpGet, {}, nullptr, nullptr, "X-One: 1", nullptr, false, {}, {},
+                            true, false);
+       }},
+      {"names as written",
+       [=] {
+         return HttpRequest(a, kHttpGet, {}, nullptr, nullptr, "x-low: 1", nullptr, false, {}, {},
+                            true, true, false);
+       }},
+      {"names capitalised",
+       [=] { return HttpRequest(a, kHttpGet, {}, nullptr, nullptr, "x-low: 1"); }},
+  };
+  // What each request is when it is the first its thread sends.
+  std::vector<std::string> first;
+  for (const Sent& s : table) {
+    std::string got;
+    std::thread([&] { got = s.call(); }).join();
+    ASSERT_FALSE(got.empty()) << s.label;
+    first.push_back(got);
+  }
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    for (std::size_t j = i + 1; j < table.size(); ++j) {
+      EXPECT_NE(first[i], first[j]) << table[i].label << " / " << table[j].label;
+    }
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t k = 0; k < table.size(); ++k) {
+      // Forwards, then backwards, then each twice in a row.
+      const std::size_t i = round == 1 ? table.size() - 1 - k : k;
+      EXPECT_EQ(table[i].call(), first[i]) << table[i].label << ", round " << round;
+      if (round == 2) {
+        EXPECT_EQ(table[i].call(), first[i]) << table[i].label << ", again";
+      }
+    }
+  }
+}
 
 TEST_F(HttpRequestTest, CookiesOfTheAnswer) {
   const AnswerCookieCase cases[] = {

@@ -7,6 +7,7 @@ namespace cheyu {
 QueryViewModel::QueryViewModel(QueryTableModel* source, QueryList& list, QObject* parent)
     : QAbstractProxyModel(parent), source_(source), list_(list) {
   setSourceModel(source);
+  list_.AddObserver(&changed_);
   refresh_.setSingleShot(true);
   refresh_.setInterval(kRefreshMs);
   connect(&refresh_, &QTimer::timeout, this, &QueryViewModel::RefreshNow);
@@ -30,17 +31,21 @@ QueryViewModel::QueryViewModel(QueryTableModel* source, QueryList& list, QObject
   connect(source, &QAbstractItemModel::dataChanged, this, &QueryViewModel::SourceDataChanged);
 }
 
+QueryViewModel::~QueryViewModel() { list_.RemoveObserver(&changed_); }
+
 void QueryViewModel::SetChoice(const ViewChoice& choice) {
   if (choice == choice_) return;
   refresh_.stop();
   beginResetModel();
   choice_ = choice;
+  changed_.Take();  // before the rows are read: a change made while they are read is read again
   if (!Identity()) view_.Build(list_, choice_, true, Marks());
   endResetModel();
 }
 
 void QueryViewModel::SourceReset() {
   refresh_.stop();
+  changed_.Take();
   // The rows may all be others now (删除选中, 去除重复, 全部删除): the plate order is made again.
   if (Identity()) {
     view_ = QueryView();  // a later sort must not reuse the order of rows that are gone
@@ -75,19 +80,30 @@ void QueryViewModel::SourceDataChanged(const QModelIndex& topLeft, const QModelI
   if (roles != QList<int>{Qt::CheckStateRole} && !refresh_.isActive()) refresh_.start();
 }
 
+void QueryViewModel::MarksChanged() {
+  marksChanged_ = true;
+  RefreshNow();
+}
+
 void QueryViewModel::RefreshNow() {
   refresh_.stop();
   if (Identity() || resetting_) return;
-  Rebuild(true);
+  Rebuild();
 }
 
-void QueryViewModel::Rebuild(bool rowsKept) {
+void QueryViewModel::Rebuild() {
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   const QModelIndexList before = persistentIndexList();
   std::vector<std::size_t> realRows;
   realRows.reserve(before.size());
   for (const QModelIndex& i : before) realRows.push_back(view_.RealRow(i.row()));
-  view_.Build(list_, choice_, rowsKept, Marks());
+  if (marksChanged_) {
+    marksChanged_ = false;
+    changed_.Take();
+    view_.Build(list_, choice_, true, Marks());
+  } else {
+    view_.Update(list_, changed_.Take(), Marks());
+  }
   QModelIndexList after;
   after.reserve(before.size());
   for (qsizetype k = 0; k < before.size(); ++k) {

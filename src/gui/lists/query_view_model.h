@@ -3,11 +3,14 @@
 // one result. The order and the filter are the core's QueryView; this proxy maps view rows to
 // the real rows of the QueryTableModel, so ticks and colours act on the real rows. Showing every
 // row in list order maps nothing. While a query or an import changes the rows, a sorted or
-// filtered view is rebuilt at most every kRefreshMs, keeping the rows the user looks at.
+// filtered view is brought up to date at most every kRefreshMs from the rows that changed,
+// keeping the rows the user looks at; a command that moves or replaces rows, and a new choice,
+// build it in full.
 #include <QAbstractProxyModel>
 #include <QTimer>
 #include <functional>
 
+#include "lists/changed_rows.h"
 #include "lists/query_view.h"
 
 namespace cheyu {
@@ -21,6 +24,7 @@ class QueryViewModel : public QAbstractProxyModel {
   static constexpr int kRefreshMs = 250;
 
   QueryViewModel(QueryTableModel* source, QueryList& list, QObject* parent = nullptr);
+  ~QueryViewModel() override;
 
   // What the view reads beside the rows (靓号分, stars), asked at each rebuild.
   using MarksSource = std::function<ViewMarks()>;
@@ -28,6 +32,8 @@ class QueryViewModel : public QAbstractProxyModel {
   // Rebuilds the view at once for `choice`.
   void SetChoice(const ViewChoice& choice);
   const ViewChoice& Choice() const { return choice_; }
+  // The marks (scores, stars) changed: the view is built again from them now.
+  void MarksChanged();
   // Applies the changes that arrived since the last rebuild now.
   void RefreshNow();
 
@@ -45,15 +51,17 @@ class QueryViewModel : public QAbstractProxyModel {
   void SourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                          const QList<int>& roles);
   void SourceReset();
-  void Rebuild(bool rowsKept);
+  void Rebuild();
 
   QueryTableModel* source_;
   QueryList& list_;
   ViewChoice choice_;
   QueryView view_;
+  ChangedRows changed_;  // real rows changed since the view was last brought up to date
   QTimer refresh_;
   bool resetting_ = false;
   MarksSource marks_;
+  bool marksChanged_ = false;
 };
 
 }  // namespace cheyu

@@ -100,11 +100,11 @@ ResultsPanel::~ResultsPanel() {
 
 void ResultsPanel::ScoresPublished() {
   scores_ = state_.rowScores().Published();
-  if (viewModel_->Choice().order == ViewOrder::Score) viewModel_->RefreshNow();
+  if (viewModel_->Choice().order == ViewOrder::Score) viewModel_->MarksChanged();
 }
 
 void ResultsPanel::StarsChanged() {
-  if (viewModel_->Choice().starredOnly) viewModel_->RefreshNow();
+  if (viewModel_->Choice().starredOnly) viewModel_->MarksChanged();
 }
 
 void ResultsPanel::ListChanged(const ListChange&) { listChanged_ = true; }

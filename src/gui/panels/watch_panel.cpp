@@ -173,7 +173,11 @@ void WatchPanel::ShowNext() {
                                .toString(QStringLiteral("HH:mm:ss"));
     }
   }
-  if (widgets_.next->text() != text) widgets_.next->setText(text);
+  if (widgets_.next->text() != text) {
+    widgets_.next->setText(text);
+    widgets_.next->setToolTip(schedule_.Paused() ? Ui("登录已失效，请在浏览器中重新登录")
+                                                 : QString());
+  }
   widgets_.stop->setEnabled(schedule_.On());
 }
 
