@@ -12,9 +12,9 @@
 #include "gui/probe/browser_probe.h"
 #include "gui/probe/harvest_probe.h"
 #include "gui/probe/test_probe.h"
+#include "gui/window/front_on_request.h"
 #include "gui/window/main_window.h"
-#include "gui/window/session_inputs.h"
-#include "gui/window/session_notices.h"
+#include "gui/window/session_start.h"
 #include "platform/instance_marker.h"
 #include "platform/paths.h"
 
@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   // gone, so a second copy cannot start while this one is still ending.
   InstanceMarker marker;
   if (marker.Acquire("澈屿") == InstanceMarker::State::HeldByOther) {
+    AskRunningCopyToFront(marker.Folder());
     ShowMessage(nullptr, Ui("请勿重复打开！"), Ui("友情提醒:"));
     return 0;
   }
@@ -49,18 +50,17 @@ int main(int argc, char** argv) {
   // Start-up check 2: the release check (may end the process here).
   if (!RunReleaseCheck(state, marker)) return 0;
 
-  // This copy runs alone now: the last session comes back and is kept from here on.
-  std::optional<SessionInputs> inputs = state.OpenSession(DataDirectory());
-
   // The browser's profile outlives the window (and the page in it).
   QWebEngineProfile* browserProfile = MakeBrowserProfile(&app);
   MainWindow window(state, shellPort);
   auto* browser = new BrowserView(browserProfile);
   window.SetBrowser(browser);
-  KeepSessionInputs(window, std::move(inputs));
   InstallHarvestProbe(state);
   InstallBrowserProbe(browser);
   window.show();
-  ShowSessionNotices(window, state.session());
+  BringToFrontOnRequest(window, marker.Folder());
+  // This copy runs alone now: the last session comes back, while the window already answers,
+  // and is kept from here on.
+  RestoreSessionAfterShow(window, DataDirectory());
   return QApplication::exec();
 }

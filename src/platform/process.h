@@ -15,6 +15,10 @@ long StartProgram(const std::string& path, int readyWaitMs);
 // command text. Returns the shell's process id, or -1.
 long StartDetachedCleanup(const std::string& oldPath);
 
+// Lets another process of this user put its window in front (Windows keeps the foreground for
+// the process the user last used, this one); nothing elsewhere.
+void AllowOtherProcessToComeForward();
+
 // Renames `from` to `to` only when `to` does not exist; false otherwise or on failure.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 

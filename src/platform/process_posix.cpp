@@ -18,6 +18,7 @@ namespace {
 
 long Spawn(const std::string& path, std::vector<std::string> args, bool quiet) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
@@ -51,6 +52,9 @@ long StartProgram(const std::string& path, int /*readyWaitMs*/) {
 long StartDetachedCleanup(const std::string& oldPath) {
   return Spawn("/bin/sh", {"sh", "-c", "sleep 3; rm -f -- \"$1\"", "sh", oldPath}, true);
 }
+
+// The window system lets the running copy raise its own window.
+void AllowOtherProcessToComeForward() {}
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
 #ifdef SYS_renameat2

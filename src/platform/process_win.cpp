@@ -42,6 +42,8 @@ long StartDetachedCleanup(const std::string& oldPath) {
   return Create(L"", command, CREATE_NO_WINDOW, SW_HIDE, 0);
 }
 
+void AllowOtherProcessToComeForward() { AllowSetForegroundWindow(ASFW_ANY); }
+
 bool RenameNoReplace(const std::string& from, const std::string& to) {
   // MoveFileExW without MOVEFILE_REPLACE_EXISTING fails when the target exists.
   const std::optional<std::wstring> source = Wide(from), target = Wide(to);

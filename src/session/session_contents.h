@@ -3,6 +3,7 @@
 // numbers of the last harvest and the inputs of the main window.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "lists/query_list.h"
@@ -12,14 +13,20 @@
 
 namespace cheyu {
 
-// The inputs a user expects back: 组合框1, 编辑框1 (包含), 编辑框2 (不包含), 组合框2 and the tab
-// of 选择夹2. An index of -1 means none.
+// The inputs a user expects back: 组合框1, 编辑框1 (包含), 编辑框2 (不包含), 组合框2, the tab
+// of 选择夹2, 编辑框_号码规律, 组合框_显示 and 组合框_排序, and the folders the number-file and
+// the table-export dialogs opened last. An index of -1 means none.
 struct SessionInputs {
   int region = -1;
   Text include;
   Text exclude;
   int queryLine = -1;
   int tab = -1;
+  Text pattern{};
+  int show = -1;
+  int order = -1;
+  std::string numberFolder{};  // UTF-8; empty: the dialog's first folder
+  std::string tableFolder{};   // UTF-8
   friend bool operator==(const SessionInputs&, const SessionInputs&) = default;
 };
 

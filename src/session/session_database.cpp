@@ -17,6 +17,7 @@
 #include "files/file_io.h"
 #include "platform/local_time.h"
 #include "session/choice_tables.h"
+#include "session/session_input_texts.h"
 #include "session/session_row_packing.h"
 
 namespace cheyu {
@@ -38,6 +39,7 @@ CREATE TABLE inputs(k INTEGER PRIMARY KEY CHECK (k = 0), region INTEGER NOT NULL
                     include BLOB NOT NULL, exclude BLOB NOT NULL, query_line INTEGER NOT NULL,
                     tab INTEGER NOT NULL);
 CREATE TABLE run_state(k INTEGER PRIMARY KEY CHECK (k = 0), resume_row INTEGER);
+CREATE TABLE input_texts(name TEXT PRIMARY KEY, value BLOB NOT NULL);
 )";
 
 // One connection is used by one thread at a time (the opening thread, then the store's writer),
@@ -188,6 +190,9 @@ int ReadAll(sqlite3* db, SessionContents& out, bool& gaps) {
                                  static_cast<int>(s.Int(3)), static_cast<int>(s.Int(4))};
     }
     if (!s.ok()) return s.rc();
+  }
+  if (out.inputs) {
+    if (int rc = ReadInputTexts(db, *out.inputs); rc != SQLITE_OK) return rc;
   }
   {
     Statement s(db, "SELECT resume_row FROM run_state WHERE resume_row IS NOT NULL");
@@ -344,6 +349,7 @@ SessionContents Salvage(const std::string& path, std::size_t& rows) {
                                    static_cast<int>(s.Int(3)), static_cast<int>(s.Int(4))};
       }
     }
+    if (out.inputs) ReadInputTexts(db, *out.inputs);
     // The starred plates as far as they can be read.
     if (ReadChoice(db, out.choice) != SQLITE_OK) out.choice.starred.clear();
   }
@@ -391,6 +397,9 @@ Attempt OpenForWriting(const std::string& path, SessionContents& contents) {
   if (!Exec(a.db, "PRAGMA journal_mode=WAL") || !Exec(a.db, "PRAGMA synchronous=NORMAL") ||
       !CreateChoiceTables(a.db))
     return fail(sqlite3_errcode(a.db));
+  // A file from before the named inputs were kept gets their table now (nothing when it cannot:
+  // the inputs are then not written, as the rest).
+  Exec(a.db, kInputTextsTable);
   if (int rc = ReadAll(a.db, contents, a.gaps); rc != SQLITE_OK) return fail(rc);
   return a;
 }
@@ -647,7 +656,7 @@ bool SessionDatabase::WriteInputs(const SessionInputs& inputs) {
   s.BindText(3, inputs.exclude);
   s.Bind(4, inputs.queryLine);
   s.Bind(5, inputs.tab);
-  return s.Step();
+  return s.Step() && WriteInputTexts(db_, inputs);
 }
 
 bool SessionDatabase::WriteChoice(const ChoiceRecord& record) {

@@ -115,7 +115,9 @@ void SessionStore::Change(F&& change) {
     std::lock_guard lock(mutex_);
     wake = pending_.Empty();
     change(pending_);
-    ++marked_;
+    // A change that leaves nothing to write (a watch without a rewrite, an empty range) is not
+    // counted: a Flush would wait for a write that never comes.
+    if (!pending_.Empty()) ++marked_;
     wake = wake && !pending_.Empty();
   }
   // The writer sleeps until there is work; while work waits for its turn nobody wakes it.

@@ -41,7 +41,9 @@ TEST(SessionE2E, TheLastSessionComesBackAtStart) {
   WaitUntil(
       [&] {
         w = app.Dump("main")["MainWindow"];
-        return w["组合框1"]["items"].size() == 53 && w["组合框1"]["current"] == 4;
+        // The lists fill once the rows are read, after the window shows.
+        return w["组合框1"]["items"].size() == 53 && w["组合框1"]["current"] == 4 &&
+               w["超级列表框3"]["rows"] == 3;
       },
       20s, 100ms);
   EXPECT_EQ(w["组合框1"]["current"], 4);
@@ -53,10 +55,18 @@ TEST(SessionE2E, TheLastSessionComesBackAtStart) {
                 "已恢复上次的数据：1个号段，3个号牌，其中1个可用"),
             std::string::npos);
 
-  // The same program a second time: the single-instance guard ends it first.
+  // The same program a second time: the single-instance guard ends it first, and the running
+  // copy's window comes to the front again.
+  ASSERT_TRUE(app.Command("minimize"));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return app.Dump("low")["MainWindow"]["__window__"]["minimized"].get<bool>(); }, 10s,
+      100ms));
   AppProcess second(work + "/b", runtime);
   EXPECT_EQ(second.WaitExit(30s), 0);
   EXPECT_NE(second.Boxes().find("请勿重复打开！"), std::string::npos);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return !app.Dump("front")["MainWindow"]["__window__"]["minimized"].get<bool>(); }, 10s,
+      100ms));
   unsetenv("CHEYU_APP");
   fs::remove_all(work);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <future>
 #include <limits>
 #include <random>
 
@@ -109,6 +111,22 @@ TEST_F(SessionStoreTest, EverythingComesBackAfterARestart) {
   EXPECT_EQ(segments2.Size(), 2u);
   EXPECT_FALSE(segments2.Checked(0));
   EXPECT_TRUE(segments2.Checked(1));  // the ticks come back with the rows
+}
+
+// What leaves nothing to write (watching the lists without a rewrite) is no change a Flush waits
+// for: the store was written up to it.
+TEST_F(SessionStoreTest, AFlushAfterNothingToWriteReturns) {
+  SegmentList segments;
+  QueryList queries;
+  SessionStore store(dir.path(), log.Fn());
+  store.SaveInputs({1, "8", "4", 0, 0});
+  ASSERT_TRUE(store.Flush());
+  store.Watch(segments, queries);
+  auto flushed = std::async(std::launch::async, [&] { return store.Flush(); });
+  const bool returned = flushed.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "Flush still waits";
+  if (!returned) store.SaveInputs({2, "8", "4", 0, 0});  // a write that lets it end
+  flushed.get();
 }
 
 TEST_F(SessionStoreTest, NothingStoredGivesNoRestoreLine) {

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide state, set up before any window opens and kept until the process ends.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,8 @@ class AppState {
   void SetMyNumbers(const Text& text);
   // Where the number-file dialog opens: the folder last used.
   NumberFileFolder& numberFileFolder() { return numberFileFolder_; }
+  // Where the table export's dialog (导出为表格(CSV)) opens: the folder last used.
+  NumberFileFolder& tableFileFolder() { return tableFileFolder_; }
   // The record of the query runs and its lock.
   QueryState& queryState() { return queryState_; }
   // The overdue numbers' history and the watch setting (kept in the session file).
@@ -63,10 +66,16 @@ class AppState {
 
   // The session store (session.sqlite3 in the data directory). Opened by OpenSession once the
   // single-instance guard has let this copy run, so a second copy never opens it; null before.
-  SessionStore* session() { return session_.get(); }
+  SessionStore* session() { return sessionView_.load(std::memory_order_acquire); }
   // Opens the store in `directory`, puts the last session back into the lists and the overdue
   // set (with one log line) and keeps them from now on. Returns the inputs to put back.
   std::optional<SessionInputs> OpenSession(const std::string& directory);
+  // OpenSession on a worker, so that the window shows and answers while a large session is
+  // read; `restored` then runs on that worker with the inputs to put back. Restoring() is true
+  // from the call until the lists hold the session.
+  void OpenSessionInBackground(std::string directory,
+                               std::function<void(std::optional<SessionInputs>)> restored);
+  bool Restoring() const { return restoring_.load(std::memory_order_acquire); }
   // The inputs of the window changed (组合框1, 编辑框1/2, 组合框2, the tab).
   void SaveInputs(const SessionInputs& inputs);
   // The overdue set now holds the numbers of `authority` and `plateType` for `day`.
@@ -131,10 +140,14 @@ class AppState {
   void SaveChoice();
   ChoiceWatcher choiceWatcher_{*this};
   NumberFileFolder numberFileFolder_;
+  NumberFileFolder tableFileFolder_;
   QueryState queryState_;
   HistoryBook history_;
   HarvestTurns harvestTurns_;
   std::unique_ptr<SessionStore> session_;  // after the lists: ends (writing the rest) first
+  // session_ once it watches the lists, for any thread (OpenSession may run on a worker).
+  std::atomic<SessionStore*> sessionView_{nullptr};
+  std::atomic<bool> restoring_{false};
   mutable std::mutex releaseMutex_;
   ReleaseInfo release_;
   mutable std::shared_mutex sitesMutex_;

@@ -14,9 +14,9 @@ namespace cheyu {
 std::optional<SessionInputs> AppState::OpenSession(const std::string& directory) {
   if (session_) return std::nullopt;
   MakeDirectories(directory);  // the window makes it too, but the store opens first
-  session_ =
+  auto store =
       std::make_unique<SessionStore>(directory, [this](const Text& line) { log_.WriteLog(line); });
-  SessionContents contents = session_->TakeRestored();
+  SessionContents contents = store->TakeRestored();
   if (auto line = RestoreSession(contents, segments_, queries_, overdueSet_)) log_.WriteLog(*line);
   // The overdue numbers of another day may have changed since: said, with their day.
   if (const auto& overdue = contents.overdue;
@@ -25,8 +25,8 @@ std::optional<SessionInputs> AppState::OpenSession(const std::string& directory)
                   std::to_string(overdue->entries.size()) +
                   "个），不是今天的，需要时请重新采集逾期"_gbk);
   }
-  session_->Watch(segments_, queries_);
-  if (session_->IsOpen()) history_.Open(session_->file());
+  store->Watch(segments_, queries_);
+  if (store->IsOpen()) history_.Open(store->file());
   shortlist_.Restore(contents.choice.starred);
   {
     std::lock_guard lock(myNumbersMutex_);
@@ -34,7 +34,19 @@ std::optional<SessionInputs> AppState::OpenSession(const std::string& directory)
   }
   rowScores_.SetMyNumbers(contents.choice.myNumbers);
   shortlist_.AddObserver(&choiceWatcher_);
+  session_ = std::move(store);
+  sessionView_.store(session_.get(), std::memory_order_release);
   return contents.inputs;
+}
+
+void AppState::OpenSessionInBackground(std::string directory,
+                                       std::function<void(std::optional<SessionInputs>)> restored) {
+  restoring_.store(true, std::memory_order_release);
+  StartWorker([this, directory = std::move(directory), restored = std::move(restored)] {
+    std::optional<SessionInputs> inputs = OpenSession(directory);
+    restoring_.store(false, std::memory_order_release);
+    if (restored) restored(std::move(inputs));
+  });
 }
 
 Text AppState::MyNumbers() const {
@@ -53,19 +65,20 @@ void AppState::SetMyNumbers(const Text& text) {
 }
 
 void AppState::SaveChoice() {
-  if (session_) session_->SaveChoice({shortlist_.Entries(), MyNumbers()});
+  if (SessionStore* store = session()) store->SaveChoice({shortlist_.Entries(), MyNumbers()});
 }
 
 void AppState::SaveInputs(const SessionInputs& inputs) {
-  if (session_) session_->SaveInputs(inputs);
+  if (SessionStore* store = session()) store->SaveInputs(inputs);
 }
 
 void AppState::NoteOverdueCleared() {
-  if (session_) session_->SaveOverdue({});
+  if (SessionStore* store = session()) store->SaveOverdue({});
 }
 
 void AppState::NoteOverdueHarvested(const Text& authority, const Text& plateType, const Text& day) {
-  if (session_) session_->SaveOverdue({authority, plateType, day, overdueSet_.Entries()});
+  if (SessionStore* store = session())
+    store->SaveOverdue({authority, plateType, day, overdueSet_.Entries()});
 }
 
 }  // namespace cheyu

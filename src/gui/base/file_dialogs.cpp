@@ -41,6 +41,14 @@ std::optional<QString> ChooseNumberFile(QFileDialog& dialog, bool save, NumberFi
   return chosen;
 }
 
+std::optional<QString> ChooseTableFile(QWidget* owner, NumberFileFolder& folder) {
+  QString name = QFileDialog::getSaveFileName(owner, Ui("导出为表格(CSV)"), StartFolder(folder),
+                                              Ui("表格文件（*.csv） (*.csv)"));
+  if (name.isEmpty()) return std::nullopt;
+  folder.Set(QFileInfo(name).absolutePath().toStdString());
+  return name;
+}
+
 std::filesystem::path ToPath(const QString& name) {
   QByteArray utf8 = name.toUtf8();
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QFileDialog;
+class QWidget;
 
 namespace cheyu {
 
@@ -16,6 +17,10 @@ class NumberFileFolder;
 // Shows `dialog` for an export (save) or an import; the chosen file, nothing when cancelled.
 // A chosen file's folder becomes the one the next dialog opens in.
 std::optional<QString> ChooseNumberFile(QFileDialog& dialog, bool save, NumberFileFolder& folder);
+
+// The save dialog of 导出为表格(CSV) over `owner`, in the folder last used for it; the chosen
+// file, nothing when cancelled. The chosen file's folder becomes the next one.
+std::optional<QString> ChooseTableFile(QWidget* owner, NumberFileFolder& folder);
 
 // A chosen file name as a path.
 std::filesystem::path ToPath(const QString& name);

@@ -71,12 +71,7 @@ ResultsPanel::ResultsPanel(const Widgets& widgets, QueryTableModel* source, AppS
     ApplySelectors();
   });
 
-  chooseFile_ = [this]() -> std::optional<QString> {
-    QString name = QFileDialog::getSaveFileName(widgets_.owner, Ui("导出为表格(CSV)"), {},
-                                                Ui("表格文件（*.csv） (*.csv)"));
-    if (name.isEmpty()) return std::nullopt;
-    return name;
-  };
+  chooseFile_ = [this] { return ChooseTableFile(widgets_.owner, state_.tableFileFolder()); };
 
   // The 靓号分 order reads the scores last published; newer ones rebuild it.
   scores_ = state.rowScores().Published();

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTime>
 
@@ -35,14 +36,7 @@ WatchPanel::WatchPanel(const Widgets& widgets, Links links, AppState& state)
   baseTitle_ = widgets.window->windowTitle();
   widgets.interval->setRange(5, 60);
   widgets.interval->setValue(10);
-  if (std::optional<WatchSetting> s = state.history().Setting()) {
-    widgets.interval->setValue(s->intervalMinutes);
-    widgets.segmentsToo->setChecked(s->segmentsToo);
-    widgets.watch->setChecked(s->on);
-  }
-  schedule_.SetInterval(IntervalSeconds(), state.clock().SteadySeconds());
-  // Kept ticked from the last time: it starts once the user is on the region's page again.
-  if (widgets.watch->isChecked()) schedule_.Start(state.clock().SteadySeconds());
+  PutBackSetting();
 
   connect(widgets.watch, &QCheckBox::toggled, this, &WatchPanel::Toggled);
   connect(widgets.stop, &QPushButton::clicked, this, [this] { widgets_.watch->setChecked(false); });
@@ -59,6 +53,21 @@ WatchPanel::WatchPanel(const Widgets& widgets, Links links, AppState& state)
 }
 
 WatchPanel::~WatchPanel() { qApp->removeEventFilter(this); }
+
+void WatchPanel::PutBackSetting() {
+  if (std::optional<WatchSetting> s = state_.history().Setting()) {
+    // As it was, not as a change of the user's: nothing saved, no log line.
+    const QSignalBlocker interval(widgets_.interval), segments(widgets_.segmentsToo),
+        watch(widgets_.watch);
+    widgets_.interval->setValue(s->intervalMinutes);
+    widgets_.segmentsToo->setChecked(s->segmentsToo);
+    widgets_.watch->setChecked(s->on);
+  }
+  schedule_.SetInterval(IntervalSeconds(), state_.clock().SteadySeconds());
+  // Kept ticked from the last time: it starts once the user is on the region's page again.
+  if (widgets_.watch->isChecked()) schedule_.Start(state_.clock().SteadySeconds());
+  ShowNext();
+}
 
 void WatchPanel::SetBrowser(BrowserView* browser) {
   browser_ = browser;

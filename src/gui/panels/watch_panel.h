@@ -53,6 +53,8 @@ class WatchPanel : public QObject {
   ~WatchPanel() override;
 
   void SetBrowser(BrowserView* browser);
+  // The stored watch setting into the controls (again once the session file has been read).
+  void PutBackSetting();
   // New finds not yet looked at (shown in the window's title).
   int unseenFinds() const { return unseen_; }
 

@@ -112,6 +112,10 @@ void TestProbe::Poll() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (qobject_cast<QMainWindow*>(top)) QTimer::singleShot(0, top, &QWidget::close);
     }
+  } else if (verb == "minimize") {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMainWindow*>(top)) top->showMinimized();
+    }
   } else if (verb == "click") {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (auto* b = top->findChild<QAbstractButton*>(arg)) b->click();
@@ -144,7 +148,8 @@ void TestProbe::Dump(const QString& name) {
     widgets["__window__"] = QJsonObject{{"title", top->windowTitle()},
                                         {"class", top->metaObject()->className()},
                                         {"width", top->width()},
-                                        {"height", top->height()}};
+                                        {"height", top->height()},
+                                        {"minimized", top->isMinimized()}};
     for (QWidget* w : top->findChildren<QWidget*>()) {
       if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) {
         widgets[w->objectName()] = Describe(w);

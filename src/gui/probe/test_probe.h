@@ -5,6 +5,7 @@
 //   click NAME  -> clicks the button with that object name
 //   menu TEXT   -> picks the popup menu item with that text
 //   close       -> asks the main window to close, as its close button does
+//   minimize    -> minimises the main window
 // Each command file is removed when done; "<dir>/done" then holds the command.
 #include <QDir>
 #include <QObject>

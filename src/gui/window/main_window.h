@@ -76,6 +76,8 @@ class MainWindow : public QMainWindow {
   QLabel* remainingLabel() const { return remainingLabel_; }
   QLabel* availableLabel() const { return availableLabel_; }
   QTableView* queryList() const { return queryList_; }
+  QComboBox* showCombo() const { return showCombo_; }
+  QComboBox* orderCombo() const { return orderCombo_; }
   QGroupBox* noticePanel() const { return noticePanel_; }
   QLabel* noticeLabel() const { return noticeLabel_; }
   QPlainTextEdit* logBox() const { return logBox_; }

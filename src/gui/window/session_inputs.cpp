@@ -3,11 +3,13 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <functional>
 #include <memory>
 
 #include "gui/base/qt_text.h"
+#include "gui/base/run_on_ui_thread.h"
 #include "gui/window/main_window.h"
 
 namespace cheyu {
@@ -40,14 +42,29 @@ class PendingIndex : public QObject {
   std::function<void()> changed_;
 };
 
+// A text the user has already typed into while the session was read stays as typed.
+void PutBack(QLineEdit* edit, const Text& text) {
+  if (!edit->isModified()) edit->setText(ToQString(text));
+}
+
+void PutBack(QComboBox* combo, int index) {
+  if (index >= 0 && index < combo->count()) combo->setCurrentIndex(index);
+}
+
 }  // namespace
 
 void KeepSessionInputs(MainWindow& window, std::optional<SessionInputs> restored) {
   SessionInputs in = restored.value_or(SessionInputs{});
+  AppState& state = window.state();
   if (restored) {
-    window.includeEdit()->setText(ToQString(in.include));
-    window.excludeEdit()->setText(ToQString(in.exclude));
+    PutBack(window.includeEdit(), in.include);
+    PutBack(window.excludeEdit(), in.exclude);
+    PutBack(window.patternEdit(), in.pattern);
     if (in.tab >= 0 && in.tab < window.tabs()->count()) window.tabs()->setCurrentIndex(in.tab);
+    PutBack(window.showCombo(), in.show);
+    PutBack(window.orderCombo(), in.order);
+    if (!in.numberFolder.empty()) state.numberFileFolder().Set(in.numberFolder);
+    if (!in.tableFolder.empty()) state.tableFileFolder().Set(in.tableFolder);
   }
   auto save = std::make_shared<std::function<void()>>();
   auto call = [save] {
@@ -55,16 +72,30 @@ void KeepSessionInputs(MainWindow& window, std::optional<SessionInputs> restored
   };
   auto* region = new PendingIndex(window.regionCombo(), restored ? in.region : -1, call);
   auto* line = new PendingIndex(window.lineCombo(), restored ? in.queryLine : -1, call);
-  *save = [&window, region, line] {
-    window.state().SaveInputs({region->Index(), ToText(window.includeEdit()->text()),
-                               ToText(window.excludeEdit()->text()), line->Index(),
-                               window.tabs()->currentIndex()});
+  *save = [&window, &state, region, line] {
+    SessionInputs now{region->Index(), ToText(window.includeEdit()->text()),
+                      ToText(window.excludeEdit()->text()), line->Index(),
+                      window.tabs()->currentIndex()};
+    now.pattern = ToText(window.patternEdit()->text());
+    now.show = window.showCombo()->currentIndex();
+    now.order = window.orderCombo()->currentIndex();
+    now.numberFolder = state.numberFileFolder().Get();
+    now.tableFolder = state.tableFileFolder().Get();
+    state.SaveInputs(now);
   };
-  QObject::connect(window.regionCombo(), &QComboBox::currentIndexChanged, &window, call);
-  QObject::connect(window.lineCombo(), &QComboBox::currentIndexChanged, &window, call);
-  QObject::connect(window.includeEdit(), &QLineEdit::textChanged, &window, call);
-  QObject::connect(window.excludeEdit(), &QLineEdit::textChanged, &window, call);
+  for (QComboBox* combo :
+       {window.regionCombo(), window.lineCombo(), window.showCombo(), window.orderCombo()}) {
+    QObject::connect(combo, &QComboBox::currentIndexChanged, &window, call);
+  }
+  for (QLineEdit* edit : {window.includeEdit(), window.excludeEdit(), window.patternEdit()}) {
+    QObject::connect(edit, &QLineEdit::textChanged, &window, call);
+  }
   QObject::connect(window.tabs(), &QTabWidget::currentChanged, &window, call);
+  // A dialog that opened in another folder: saved from the window's thread.
+  const QPointer<MainWindow> owner(&window);
+  for (NumberFileFolder* folder : {&state.numberFileFolder(), &state.tableFileFolder()}) {
+    folder->OnChange([owner, call] { QueueOnUiThread(owner, [call](MainWindow&) { call(); }); });
+  }
 }
 
 }  // namespace cheyu
