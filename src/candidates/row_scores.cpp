@@ -25,6 +25,11 @@ RowScores::~RowScores() {
   if (worker_.joinable()) worker_.join();
 }
 
+void RowScores::OnScored(std::function<void()> scored) {
+  std::lock_guard lock(mutex_);
+  scored_ = std::move(scored);
+}
+
 void RowScores::SetMyNumbers(std::string_view text) {
   std::vector<Text> numbers = ReadMyNumbers(text);
   std::lock_guard lock(mutex_);
@@ -95,8 +100,9 @@ void RowScores::Run(std::stop_token stop) {
     published_ = std::make_shared<const Scores>(std::move(scores));
     done_ = upTo;
     changed_.notify_all();
+    std::function<void()> scored = scored_;
     lock.unlock();
-    if (scored_) scored_();
+    if (scored) scored();
     lock.lock();
   }
 }

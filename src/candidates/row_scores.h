@@ -26,6 +26,8 @@ class RowScores : public ListPort {
   RowScores(const RowScores&) = delete;
   RowScores& operator=(const RowScores&) = delete;
 
+  // Who hears of newer scores from now on (on the scoring thread).
+  void OnScored(std::function<void()> scored);
   // 我的数字 as typed: every row is scored again.
   void SetMyNumbers(std::string_view text);
   // The scores last published; rows past their end are not scored yet.

@@ -6,6 +6,8 @@
 #include <chrono>
 
 #include "app/fixed_clock.h"
+#include "support/temp_dir.h"
+#include "text/encoding.h"
 
 namespace cheyu {
 namespace {
@@ -35,6 +37,37 @@ TEST(AppStateWorkers, EndedWorkersAreDroppedAndLiveOnesStoppedAtTheEnd) {
   }
   EXPECT_EQ(ran, 200);
   EXPECT_TRUE(stopSeen);
+}
+
+}  // namespace
+}  // namespace cheyu
+
+namespace cheyu {
+namespace {
+
+// The starred plates, their notes and 我的数字 come back with the next start, and the scores
+// behind the 靓号分 order follow 我的数字.
+TEST(AppStateChoice, StarsNotesAndMyNumbersComeBack) {
+  test::FixedClock clock{test::kMarch7};
+  test::FixedLocale locale{true};
+  test::TempDir dir("cheyu-choice");
+  {
+    AppState state(NoEnvironment(), clock, locale);
+    state.OpenSession(dir.utf8());
+    state.queries().Append(std::vector<Text>{Gbk("京AB0818")}, "2024-03-07",
+                           RowNumbering::OneBased);
+    state.shortlist().Star(Gbk("京AB0818"));
+    state.shortlist().SetNote(Gbk("京AB0818"), Gbk("生日"));
+    state.SetMyNumbers("0818");
+  }
+  AppState state(NoEnvironment(), clock, locale);
+  state.OpenSession(dir.utf8());
+  EXPECT_EQ(state.shortlist().Entries(),
+            (std::vector<ShortlistEntry>{{Gbk("京AB0818"), Gbk("生日")}}));
+  EXPECT_EQ(state.MyNumbers(), "0818");
+  state.rowScores().WaitUntilScored();
+  ASSERT_EQ(state.rowScores().Published()->size(), 1u);
+  EXPECT_EQ((*state.rowScores().Published())[0], 70);  // 尾号8 and 我的数字0818
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "gui/eventually.h"
 #include "gui/lists/query_table_model.h"
 #include "gui/lists/segment_table_model.h"
+#include "lists/shortlist.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -24,10 +25,10 @@ TEST(QueryTableModelTest, HeadersWidthsTextsAndColours) {
   QTableView view;
   model.Show(&view);
   EXPECT_EQ(model.rowCount(), 0);
-  ASSERT_EQ(model.columnCount(), 3);
-  const char* headers[] = {"Id", "号牌", "投放日期"};
-  const int widths[] = {50, 125, 190};
-  for (int c = 0; c < 3; ++c) {
+  ASSERT_EQ(model.columnCount(), 4);
+  const char* headers[] = {"Id", "号牌", "投放日期", "靓号分"};
+  const int widths[] = {50, 125, 190, 70};
+  for (int c = 0; c < 4; ++c) {
     EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
               QString::fromUtf8(headers[c]));
     EXPECT_EQ(view.columnWidth(c), widths[c]);
@@ -58,6 +59,32 @@ TEST(QueryTableModelTest, HeadersWidthsTextsAndColours) {
   list.DeleteAll();
   model.Sync();
   EXPECT_EQ(model.rowCount(), 0);
+}
+
+// 靓号分: the score, ★ on a starred plate, and the reasons and note in its tooltip.
+TEST(QueryTableModelTest, ScoreColumnShowsStarsReasonsAndNotes) {
+  QueryList list;
+  Shortlist starred;
+  QueryTableModel model(list, nullptr, &starred);
+  Tester tester(&model, Tester::FailureReportingMode::Fatal);
+  list.Append(std::vector<Text>{Gbk("京AX4888"), Gbk("京AB0818")}, "2020-05-01",
+              RowNumbering::OneBased);
+  starred.Star(Gbk("京AX4888"));
+  starred.SetNote(Gbk("京AX4888"), Gbk("给爸爸"));
+  model.SetMyNumbers(Gbk("0818"));
+  model.Sync();
+  const struct {
+    int row;
+    const char* text;
+    const char* tip;
+  } cases[] = {
+      {0, "★ 65", "豹子888 +30，尾号8 +10，含4 -15\n备注：给爸爸"},
+      {1, "70", "尾号8 +10，我的数字0818 +20"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(model.index(c.row, 3).data().toString(), QString::fromUtf8(c.text));
+    EXPECT_EQ(model.index(c.row, 3).data(Qt::ToolTipRole).toString(), QString::fromUtf8(c.tip));
+  }
 }
 
 // Rows appended by a worker in many small batches reach the model in few, coalesced insertions.

@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, ListHeadersAndWidthsBeforeAnyRow) {
     std::vector<Column> columns;
   } cases[] = {
       {"超级列表框1", {{"号段", 200}, {"投放时间", 160}}},
-      {"超级列表框3", {{"Id", 50}, {"号牌", 125}, {"投放日期", 190}}},
+      {"超级列表框3", {{"Id", 50}, {"号牌", 125}, {"投放日期", 190}, {"靓号分", 70}}},
   };
   for (const auto& c : cases) {
     auto* view = Find<QTableView>(c.list);
@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItems) {
   EXPECT_EQ(texts(window->queryMenu()),
             QString::fromUtf8(
                 "全选,反选,删除选中,全部删除,去除重复,导入号码[一行一个],导出失败号码,导出选中,"
-                "查询未得结果的号码,继续查询,导出为表格(CSV)"));
+                "查询未得结果的号码,继续查询,导出为表格(CSV),加入收藏,移出收藏,备注…"));
   EXPECT_EQ(texts(window->segmentMenu()), QString::fromUtf8("全选,反选"));
 }
 

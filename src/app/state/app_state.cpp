@@ -11,6 +11,7 @@ AppState::AppState(Settings settings, const Clock& clock, const TimeLocale& loca
 }
 
 AppState::~AppState() {
+  shortlist_.RemoveObserver(&choiceWatcher_);
   std::vector<Worker> workers;
   {
     std::lock_guard lock(workersMutex_);

@@ -18,10 +18,12 @@
 #include "app/time/format_time.h"
 #include "app/watch/harvest_turns.h"
 #include "app/watch/history_book.h"
+#include "candidates/row_scores.h"
 #include "lists/number_file_folder.h"
 #include "lists/overdue_set.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
+#include "lists/shortlist.h"
 #include "query/query_state.h"
 #include "session/session_store.h"
 #include "update/release_info.h"
@@ -44,6 +46,13 @@ class AppState {
   OverdueSet& overdueSet() { return overdueSet_; }
   // 超级列表框3: candidates, imports and their query results.
   QueryList& queries() { return queries_; }
+  // 收藏: the starred plates with their notes, kept in the session.
+  Shortlist& shortlist() { return shortlist_; }
+  // The 靓号分 of every row of the query list, for its 靓号分 order.
+  RowScores& rowScores() { return rowScores_; }
+  // 我的数字 as typed: kept in the session, and every row's 靓号分 follows it.
+  Text MyNumbers() const;
+  void SetMyNumbers(const Text& text);
   // Where the number-file dialog opens: the folder last used.
   NumberFileFolder& numberFileFolder() { return numberFileFolder_; }
   // Where the table export's dialog (导出为表格(CSV)) opens: the folder last used.
@@ -115,6 +124,21 @@ class AppState {
   SegmentList segments_;
   OverdueSet overdueSet_;
   QueryList queries_;
+  Shortlist shortlist_;
+  RowScores rowScores_{queries_, {}};
+  mutable std::mutex myNumbersMutex_;
+  Text myNumbers_;
+  // Saves the starred plates and 我的数字 whenever the shortlist changes.
+  class ChoiceWatcher : public ListPort {
+   public:
+    explicit ChoiceWatcher(AppState& state) : state_(state) {}
+    void ListChanged(const ListChange&) override { state_.SaveChoice(); }
+
+   private:
+    AppState& state_;
+  };
+  void SaveChoice();
+  ChoiceWatcher choiceWatcher_{*this};
   NumberFileFolder numberFileFolder_;
   NumberFileFolder tableFileFolder_;
   QueryState queryState_;

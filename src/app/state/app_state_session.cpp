@@ -27,6 +27,13 @@ std::optional<SessionInputs> AppState::OpenSession(const std::string& directory)
   }
   store->Watch(segments_, queries_);
   if (store->IsOpen()) history_.Open(store->file());
+  shortlist_.Restore(contents.choice.starred);
+  {
+    std::lock_guard lock(myNumbersMutex_);
+    myNumbers_ = contents.choice.myNumbers;
+  }
+  rowScores_.SetMyNumbers(contents.choice.myNumbers);
+  shortlist_.AddObserver(&choiceWatcher_);
   session_ = std::move(store);
   sessionView_.store(session_.get(), std::memory_order_release);
   return contents.inputs;
@@ -40,6 +47,25 @@ void AppState::OpenSessionInBackground(std::string directory,
     restoring_.store(false, std::memory_order_release);
     if (restored) restored(std::move(inputs));
   });
+}
+
+Text AppState::MyNumbers() const {
+  std::lock_guard lock(myNumbersMutex_);
+  return myNumbers_;
+}
+
+void AppState::SetMyNumbers(const Text& text) {
+  {
+    std::lock_guard lock(myNumbersMutex_);
+    if (myNumbers_ == text) return;
+    myNumbers_ = text;
+  }
+  rowScores_.SetMyNumbers(text);
+  SaveChoice();
+}
+
+void AppState::SaveChoice() {
+  if (SessionStore* store = session()) store->SaveChoice({shortlist_.Entries(), MyNumbers()});
 }
 
 void AppState::SaveInputs(const SessionInputs& inputs) {

@@ -14,7 +14,7 @@ namespace {
 
 class ColumnFit : public QObject {
  public:
-  explicit ColumnFit(QTableView* view) : QObject(view), view_(view) {
+  ColumnFit(QTableView* view, int fitted) : QObject(view), view_(view), fitted_(fitted) {
     QAbstractItemModel* model = view->model();
     for (int c = 0; c < model->columnCount(); ++c) least_.push_back(view->columnWidth(c));
     // Changes arrive in bursts (a worker appends thousands of rows): one fit per burst.
@@ -49,13 +49,14 @@ class ColumnFit : public QObject {
     connect(model, &QAbstractItemModel::layoutChanged, this, &ColumnFit::Schedule);
   }
 
-  // The widest of the rows on screen and of the last row, for each column but the last.
+  // The widest of the rows on screen and of the last row, for each column that is fitted.
   void Fit() {
     QAbstractItemModel* model = view_->model();
     if (!model) return;
     if (model != watched_) Watch(model);
     const int rows = model->rowCount();
-    const int fitted = std::min<int>(static_cast<int>(least_.size()), model->columnCount()) - 1;
+    int fitted = std::min<int>(static_cast<int>(least_.size()), model->columnCount()) - 1;
+    if (fitted_ >= 0) fitted = std::min(fitted, fitted_);
     if (rows == 0) {
       for (int c = 0; c < fitted; ++c) view_->setColumnWidth(c, least_[static_cast<size_t>(c)]);
       return;
@@ -75,6 +76,7 @@ class ColumnFit : public QObject {
   }
 
   QTableView* view_;
+  int fitted_;
   QPointer<QAbstractItemModel> watched_;
   std::vector<int> least_;
   QTimer timer_;
@@ -82,6 +84,6 @@ class ColumnFit : public QObject {
 
 }  // namespace
 
-void KeepColumnsFitting(QTableView* view) { new ColumnFit(view); }
+void KeepColumnsFitting(QTableView* view, int fitted) { new ColumnFit(view, fitted); }
 
 }  // namespace cheyu

@@ -14,7 +14,10 @@ struct ListColumn {
 inline constexpr ListColumn kSegmentColumns[] = {{"号段", 200}, {"投放时间", 160}};
 
 // 超级列表框3, the numbers to query.
-inline constexpr ListColumn kQueryColumns[] = {{"Id", 50}, {"号牌", 125}, {"投放日期", 190}};
+// 靓号分 comes after the columns of the list itself, drawn from the plate (and ★ when starred).
+inline constexpr ListColumn kQueryColumns[] = {
+    {"Id", 50}, {"号牌", 125}, {"投放日期", 190}, {"靓号分", 70}};
+inline constexpr int kScoreColumn = 3;
 
 using ListColumns = std::span<const ListColumn>;
 

@@ -39,7 +39,7 @@ void QueryViewModel::SetChoice(const ViewChoice& choice) {
   beginResetModel();
   choice_ = choice;
   changed_.Take();  // before the rows are read: a change made while they are read is read again
-  if (!Identity()) view_.Build(list_, choice_, true);
+  if (!Identity()) view_.Build(list_, choice_, true, Marks());
   endResetModel();
 }
 
@@ -50,7 +50,7 @@ void QueryViewModel::SourceReset() {
   if (Identity()) {
     view_ = QueryView();  // a later sort must not reuse the order of rows that are gone
   } else {
-    view_.Build(list_, choice_, false);
+    view_.Build(list_, choice_, false, Marks());
   }
   resetting_ = false;
   endResetModel();
@@ -80,6 +80,11 @@ void QueryViewModel::SourceDataChanged(const QModelIndex& topLeft, const QModelI
   if (roles != QList<int>{Qt::CheckStateRole} && !refresh_.isActive()) refresh_.start();
 }
 
+void QueryViewModel::MarksChanged() {
+  marksChanged_ = true;
+  RefreshNow();
+}
+
 void QueryViewModel::RefreshNow() {
   refresh_.stop();
   if (Identity() || resetting_) return;
@@ -92,7 +97,13 @@ void QueryViewModel::Rebuild() {
   std::vector<std::size_t> realRows;
   realRows.reserve(before.size());
   for (const QModelIndex& i : before) realRows.push_back(view_.RealRow(i.row()));
-  view_.Update(list_, changed_.Take());
+  if (marksChanged_) {
+    marksChanged_ = false;
+    changed_.Take();
+    view_.Build(list_, choice_, true, Marks());
+  } else {
+    view_.Update(list_, changed_.Take(), Marks());
+  }
   QModelIndexList after;
   after.reserve(before.size());
   for (qsizetype k = 0; k < before.size(); ++k) {

@@ -8,6 +8,8 @@
 // build it in full.
 #include <QAbstractProxyModel>
 #include <QTimer>
+#include <functional>
+
 #include "lists/changed_rows.h"
 #include "lists/query_view.h"
 
@@ -24,9 +26,14 @@ class QueryViewModel : public QAbstractProxyModel {
   QueryViewModel(QueryTableModel* source, QueryList& list, QObject* parent = nullptr);
   ~QueryViewModel() override;
 
+  // What the view reads beside the rows (靓号分, stars), asked at each rebuild.
+  using MarksSource = std::function<ViewMarks()>;
+  void SetMarksSource(MarksSource source) { marks_ = std::move(source); }
   // Rebuilds the view at once for `choice`.
   void SetChoice(const ViewChoice& choice);
   const ViewChoice& Choice() const { return choice_; }
+  // The marks (scores, stars) changed: the view is built again from them now.
+  void MarksChanged();
   // Applies the changes that arrived since the last rebuild now.
   void RefreshNow();
 
@@ -40,6 +47,7 @@ class QueryViewModel : public QAbstractProxyModel {
 
  private:
   bool Identity() const { return QueryView::IsIdentity(choice_); }
+  ViewMarks Marks() const { return marks_ ? marks_() : ViewMarks{}; }
   void SourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                          const QList<int>& roles);
   void SourceReset();
@@ -52,6 +60,8 @@ class QueryViewModel : public QAbstractProxyModel {
   ChangedRows changed_;  // real rows changed since the view was last brought up to date
   QTimer refresh_;
   bool resetting_ = false;
+  MarksSource marks_;
+  bool marksChanged_ = false;
 };
 
 }  // namespace cheyu

@@ -1,5 +1,7 @@
 #include "gui/panels/query_list_panel.h"
 
+#include <QAbstractProxyModel>
+#include <QInputDialog>
 #include <QTableView>
 
 #include "app/clicks/list_clicks.h"
@@ -7,6 +9,8 @@
 #include "app/state/app_state.h"
 #include "gui/base/file_dialogs.h"
 #include "gui/base/message_boxes.h"
+#include "gui/base/qt_text.h"
+#include "gui/lists/list_columns.h"
 #include "gui/lists/list_menu.h"
 #include "gui/lists/query_table_model.h"
 #include "gui/ports/qt_message_port.h"
@@ -27,6 +31,9 @@ constexpr MenuItem<QueryListPanel> kMenu[] = {
     {"查询未得结果的号码", &QueryListPanel::QueryUnanswered},
     {"继续查询", &QueryListPanel::ResumeQuery},
     {"导出为表格(CSV)", &QueryListPanel::ExportTable},
+    {"加入收藏", &QueryListPanel::Star},
+    {"移出收藏", &QueryListPanel::Unstar},
+    {"备注…", &QueryListPanel::EditNote},
 };
 
 }  // namespace
@@ -35,12 +42,24 @@ QueryListPanel::QueryListPanel(const Widgets& widgets, AppState& state, FileChoo
     : QObject(widgets.owner),
       state_(state),
       owner_(widgets.owner),
-      model_(new QueryTableModel(state.queries(), this)),
+      model_(new QueryTableModel(state.queries(), this, &state.shortlist())),
       menu_(BuildListMenu<QueryListPanel>("菜单", widgets.list, widgets.owner, this, kMenu)),
       messages_(std::make_shared<QtMessagePort>(widgets.owner)),
-      chooseFile_(std::move(chooser)) {
+      chooseFile_(std::move(chooser)),
+      list_(widgets.list) {
   ReplaceModel(widgets.list, model_);
   connect(widgets.exportAvailable, &QPushButton::clicked, this, &QueryListPanel::ExportAvailable);
+  // The menu's star items act on the row it was opened on.
+  connect(widgets.list, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { menuRow_ = RealRowAt(list_->indexAt(at)); });
+  // A double-click on the star opens the plate's note.
+  connect(widgets.list, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    std::optional<std::size_t> row = RealRowAt(index);
+    if (index.column() == kScoreColumn && row &&
+        state_.shortlist().IsStarred(state_.queries().Plate(*row))) {
+      NoteDialog(*row);
+    }
+  });
 }
 
 QueryListPanel::~QueryListPanel() = default;
@@ -97,5 +116,53 @@ void QueryListPanel::QueryUnanswered() { emit queryRunRequested(RunKind::Unanswe
 void QueryListPanel::ResumeQuery() { emit queryRunRequested(RunKind::Resume); }
 
 void QueryListPanel::ExportTable() { emit tableExportRequested(); }
+
+void QueryListPanel::StarsChanged() {
+  model_->StarsChanged();
+  emit starsChanged();
+}
+
+std::optional<std::size_t> QueryListPanel::RealRowAt(const QModelIndex& index) const {
+  if (!index.isValid()) return std::nullopt;
+  QModelIndex real = index;
+  if (auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model())) {
+    real = proxy->mapToSource(index);
+  }
+  if (!real.isValid()) return std::nullopt;
+  return static_cast<std::size_t>(real.row());
+}
+
+void QueryListPanel::Star() {
+  if (menuRow_ && state_.shortlist().Star(state_.queries().Plate(*menuRow_))) {
+    StarsChanged();
+  }
+}
+
+void QueryListPanel::Unstar() {
+  if (menuRow_ && state_.shortlist().Unstar(state_.queries().Plate(*menuRow_))) {
+    StarsChanged();
+  }
+}
+
+void QueryListPanel::EditNote() {
+  if (!menuRow_) return;
+  // A note needs a star: 备注… on a plate not yet starred stars it.
+  if (state_.shortlist().Star(state_.queries().Plate(*menuRow_))) StarsChanged();
+  NoteDialog(*menuRow_);
+}
+
+void QueryListPanel::NoteDialog(std::size_t row) {
+  const Text plate = state_.queries().Plate(row);
+  auto* dialog = new QInputDialog(list_);
+  dialog->setObjectName(Ui("备注"));
+  dialog->setWindowTitle(Ui("备注…"));
+  dialog->setLabelText(ToQString(plate) + Ui("的备注（最多40字）："));
+  dialog->setTextValue(ToQString(state_.shortlist().Note(plate)));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QInputDialog::textValueSelected, this, [this, plate](const QString& note) {
+    if (state_.shortlist().SetNote(plate, ToText(note))) StarsChanged();
+  });
+  dialog->open();
+}
 
 }  // namespace cheyu

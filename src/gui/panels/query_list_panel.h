@@ -3,6 +3,7 @@
 // query_list_panel.cpp), the number-file commands and 超级按钮_导出号牌. The items that start a
 // query run or export the table only ask for it: the window hands the request to the query and
 // results panels.
+#include <QModelIndex>
 #include <QObject>
 #include <QPushButton>
 #include <QString>
@@ -57,15 +58,27 @@ class QueryListPanel : public QObject {
   void QueryUnanswered();
   void ResumeQuery();
   void ExportTable();
+  // 加入收藏, 移出收藏 and 备注… on the row the menu was opened on.
+  void Star();
+  void Unstar();
+  void EditNote();
+  // The row the menu acts on (tests; the real row, whatever the view's order).
+  void SetMenuRow(std::optional<std::size_t> row) { menuRow_ = row; }
 
  signals:
   // "查询未得结果的号码" (RunKind::Unanswered) or "继续查询" (RunKind::Resume) was clicked.
   void queryRunRequested(RunKind kind);
   // "导出为表格(CSV)" was clicked.
   void tableExportRequested();
+  // A plate was starred or unstarred, or its note changed.
+  void starsChanged();
 
  private:
   void Export(ExportSelection selection);
+  // The real row at a place of the list.
+  std::optional<std::size_t> RealRowAt(const QModelIndex& index) const;
+  void NoteDialog(std::size_t row);
+  void StarsChanged();
 
   AppState& state_;
   QWidget* owner_;
@@ -73,6 +86,8 @@ class QueryListPanel : public QObject {
   QMenu* menu_;
   std::shared_ptr<QtMessagePort> messages_;
   FileChooser chooseFile_;
+  QTableView* list_;
+  std::optional<std::size_t> menuRow_;
 };
 
 }  // namespace cheyu

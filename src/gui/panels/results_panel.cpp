@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTableView>
 
@@ -11,6 +12,7 @@
 #include "app/state/app_state.h"
 #include "gui/base/file_dialogs.h"
 #include "gui/base/qt_text.h"
+#include "gui/base/run_on_ui_thread.h"
 #include "gui/lists/query_table_model.h"
 #include "gui/lists/query_view_model.h"
 #include "gui/ports/qt_message_port.h"
@@ -23,11 +25,14 @@ namespace {
 constexpr ResultKind kShown[] = {ResultKind::Available, ResultKind::Occupied, ResultKind::Overdue,
                                  ResultKind::NoResult};
 // The entries of 排序, in this order; the header columns are entries 1 to 3.
-// The data of the history's entries of 显示.
+// The data of the history's entries of 显示, and of 收藏.
 constexpr int kNewTodayEntry = 1;
 constexpr int kGoneEntry = 2;
-constexpr ViewOrder kOrders[] = {ViewOrder::List, ViewOrder::Id, ViewOrder::Plate, ViewOrder::Note,
-                                 ViewOrder::Status};
+constexpr int kStarredEntry = 3;  // only the starred rows
+constexpr ViewOrder kOrders[] = {ViewOrder::List, ViewOrder::Id,     ViewOrder::Plate,
+                                 ViewOrder::Note, ViewOrder::Status, ViewOrder::Score};
+// 排序's entry "靓号分", also the header's column 3.
+constexpr int kScoreEntry = 5;
 
 }  // namespace
 
@@ -51,11 +56,14 @@ ResultsPanel::ResultsPanel(const Widgets& widgets, QueryTableModel* source, AppS
   // that entries before them may come and go.
   show->addItem(Ui("今日新增"), kNewTodayEntry);
   show->addItem(Ui("已消失"), kGoneEntry);
+  show->addItem(Ui("收藏"), kStarredEntry);
   show->setToolTip(
       Ui("只改变列表显示哪些行。勾选、颜色、菜单命令和导出都作用于真实的行："
          "删除选中会删除所有勾选的行，无论是否显示。"));
   QComboBox* order = widgets.order;
-  for (const char* item : {"列表顺序", "Id", "号牌", "投放日期", "状态"}) order->addItem(Ui(item));
+  for (const char* item : {"列表顺序", "Id", "号牌", "投放日期", "状态", "靓号分"}) {
+    order->addItem(Ui(item));
+  }
   order->setToolTip(Ui("点击列表的列标题也可排序，再点一次反向"));
   connect(show, &QComboBox::currentIndexChanged, this, [this] { ApplySelectors(); });
   connect(order, &QComboBox::currentIndexChanged, this, [this] {
@@ -65,13 +73,34 @@ ResultsPanel::ResultsPanel(const Widgets& widgets, QueryTableModel* source, AppS
 
   chooseFile_ = [this] { return ChooseTableFile(widgets_.owner, state_.tableFileFolder()); };
 
+  // The 靓号分 order reads the scores last published; newer ones rebuild it.
+  scores_ = state.rowScores().Published();
+  viewModel_->SetMarksSource([this] {
+    return ViewMarks{
+        *scores_, [this](std::string_view plate) { return state_.shortlist().IsStarred(plate); }};
+  });
+  QPointer<ResultsPanel> self(this);
+  state.rowScores().OnScored(
+      [self] { QueueOnUiThread(self, [](ResultsPanel& panel) { panel.ScoresPublished(); }); });
   state.queries().AddObserver(this);
   connect(&paint_, &QTimer::timeout, this, &ResultsPanel::Paint);
   paint_.start(kPaintMs);
   Paint();
 }
 
-ResultsPanel::~ResultsPanel() { state_.queries().RemoveObserver(this); }
+ResultsPanel::~ResultsPanel() {
+  state_.rowScores().OnScored({});
+  state_.queries().RemoveObserver(this);
+}
+
+void ResultsPanel::ScoresPublished() {
+  scores_ = state_.rowScores().Published();
+  if (viewModel_->Choice().order == ViewOrder::Score) viewModel_->MarksChanged();
+}
+
+void ResultsPanel::StarsChanged() {
+  if (viewModel_->Choice().starredOnly) viewModel_->MarksChanged();
+}
 
 void ResultsPanel::ListChanged(const ListChange&) { listChanged_ = true; }
 
@@ -89,8 +118,8 @@ void ResultsPanel::Paint() {
 }
 
 void ResultsPanel::HeaderClicked(int column) {
-  const int entry = column + 1;  // Id, 号牌, 投放日期
-  if (entry < 1 || entry > 3) return;
+  const int entry = column < 3 ? column + 1 : kScoreEntry;  // Id, 号牌, 投放日期, 靓号分
+  if (column < 0 || column > 3) return;
   bool again = widgets_.order->currentIndex() == entry;
   {
     QSignalBlocker block(widgets_.order);
@@ -117,12 +146,14 @@ void ResultsPanel::ApplySelectors() {
     plates = std::make_unique<const std::unordered_set<Text>>(state_.history().Gone());
   }
   choice.plates = plates.get();
+  choice.starredOnly = history == kStarredEntry;
   viewModel_->SetChoice(choice);
   shownPlates_ = std::move(plates);
   QHeaderView* header = widgets_.list->horizontalHeader();
-  const int column = widgets_.order->currentIndex() - 1;
-  header->setSortIndicatorShown(column >= 0 && column < 3);
-  if (column >= 0 && column < 3) {
+  const int entry = widgets_.order->currentIndex();
+  const int column = entry == kScoreEntry ? 3 : entry - 1;
+  header->setSortIndicatorShown(column >= 0 && column <= 3);
+  if (column >= 0 && column <= 3) {
     header->setSortIndicator(column, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
   }
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "text/text.h"
 
@@ -57,10 +58,13 @@ class ResultsPanel : public QObject, public ListPort {
   // Paints the counts and the progress line now.
   void Paint();
   void ExportTable();
+  // The shortlist changed: a view of 收藏 is built again.
+  void StarsChanged();
   // The numbers' history changed: 今日新增 and 已消失 are made again.
   void HistoryChanged();
 
  private:
+  void ScoresPublished();
   void ListChanged(const ListChange& change) override;  // any thread
   void HeaderClicked(int column);
   void ApplySelectors();
@@ -77,6 +81,7 @@ class ResultsPanel : public QObject, public ListPort {
   QString countsShown_;
   std::shared_ptr<QtMessagePort> messages_;
   FileChooser chooseFile_;
+  std::shared_ptr<const std::vector<std::uint8_t>> scores_;      // 靓号分 as last published
   std::unique_ptr<const std::unordered_set<Text>> shownPlates_;  // of the shown choice
 };
 

@@ -29,6 +29,7 @@
 #include "gui/browser/browser_view.h"
 #include "gui/lists/column_fit.h"
 #include "gui/lists/list_columns.h"
+#include "gui/panels/choice_panel.h"
 #include "gui/panels/filter_panel.h"
 #include "gui/panels/harvest_panel.h"
 #include "gui/panels/query_list_panel.h"
@@ -119,7 +120,8 @@ MainWindow::MainWindow(AppState& state, QtShellPort& controls, QWidget* parent)
   BuildPanels();
   InstallKeyboardShortcuts(*this);
   KeepColumnsFitting(segmentList_);
-  KeepColumnsFitting(queryList_);
+  // Id and 号牌 fit; 投放日期 shows a long answer in its tooltip, and 靓号分 is always short.
+  KeepColumnsFitting(queryList_, kNoteColumn);
   KeepUsableSize(*this);
 
   // Any click on the tab strip hides the notice panel; nothing shows it again.
@@ -253,7 +255,7 @@ QWidget* MainWindow::BuildFilterTab() {
   excludeEdit_ = Named(new QLineEdit(Ui("4,37")), "编辑框2");
   filterButton_ = Button("超级按钮_筛选号牌", "筛选号牌");
   filterButton_->setMinimumHeight(48);
-  grid->addWidget(hint, 0, 0, 1, 3);
+  grid->addWidget(hint, 0, 0, 1, 4);
   grid->addWidget(Label("透明标签10", "包含："), 1, 0);
   grid->addWidget(includeEdit_, 1, 1);
   grid->addWidget(Label("透明标签11", "不包含："), 2, 0);
@@ -269,8 +271,14 @@ QWidget* MainWindow::BuildFilterTab() {
   patternHint->setWordWrap(true);
   patternHint->setStyleSheet("color: #c0392b;");
   grid->addWidget(Label("透明标签_规律", "号码规律："), 3, 0);
-  grid->addWidget(patternEdit_, 3, 1, 1, 2);
-  grid->addWidget(patternHint, 4, 0, 1, 3);
+  grid->addWidget(patternEdit_, 3, 1);
+  grid->addWidget(patternHint, 4, 0, 1, 4);
+  // Beside the rules: the presets and what the filter would keep.
+  presetsButton_ = Button("按钮_常用规律", "常用规律…");
+  keptLabel_ = Label("透明标签_将保留", "");
+  keptLabel_->setWordWrap(true);
+  grid->addWidget(presetsButton_, 3, 2);
+  grid->addWidget(keptLabel_, 1, 3, 2, 1);  // beside 筛选号牌: what it would add
   grid->setColumnStretch(1, 1);
   col->addWidget(filterBox);
 
@@ -338,7 +346,11 @@ QWidget* MainWindow::BuildQueryTab() {
   selectors->addWidget(showCombo_);
   selectors->addWidget(Label("透明标签_排序", "排序："));
   selectors->addWidget(orderCombo_);
-  selectors->addStretch(1);
+  // The user's own numbers, read by 靓号分 and by the preset 生日.
+  myNumbersEdit_ = Named(new QLineEdit, "编辑框_我的数字");
+  myNumbersEdit_->setPlaceholderText(Ui("生日月日、手机尾号，如0818,6688"));
+  selectors->addWidget(Label("透明标签_我的数字", "我的数字："));
+  selectors->addWidget(myNumbersEdit_, 1);
   inner->addLayout(selectors);
 
   queryList_ = ReportView("超级列表框3", kQueryColumns);
@@ -399,6 +411,11 @@ void MainWindow::BuildPanels() {
   resultsPanel_ = new ResultsPanel(
       {queryList_, countsLabel_, progressBar_, progressLabel_, showCombo_, orderCombo_, this},
       queryListPanel_->queryModel(), state_);
+  choicePanel_ = new ChoicePanel({includeEdit_, excludeEdit_, patternEdit_, regionCombo_,
+                                  myNumbersEdit_, presetsButton_, keptLabel_, this},
+                                 state_, queryListPanel_->queryModel());
+  connect(queryListPanel_, &QueryListPanel::starsChanged, resultsPanel_,
+          &ResultsPanel::StarsChanged);
   // What the query list's menu asks for, the query and results panels do.
   connect(queryListPanel_, &QueryListPanel::queryRunRequested, queryPanel_, &QueryPanel::StartRun);
   connect(queryListPanel_, &QueryListPanel::tableExportRequested, resultsPanel_,

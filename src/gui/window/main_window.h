@@ -22,6 +22,7 @@ class QTableView;
 namespace cheyu {
 
 class BrowserView;
+class ChoicePanel;
 class FilterPanel;
 class HarvestPanel;
 class QtShellPort;
@@ -64,6 +65,9 @@ class MainWindow : public QMainWindow {
   QLineEdit* includeEdit() const { return includeEdit_; }
   QLineEdit* excludeEdit() const { return excludeEdit_; }
   QLineEdit* patternEdit() const { return patternEdit_; }
+  QLineEdit* myNumbersEdit() const { return myNumbersEdit_; }
+  QPushButton* presetsButton() const { return presetsButton_; }
+  QLabel* keptLabel() const { return keptLabel_; }
   QPushButton* filterButton() const { return filterButton_; }
   QTableView* segmentList() const { return segmentList_; }
   QPushButton* startQueryButton() const { return startQueryButton_; }
@@ -84,6 +88,7 @@ class MainWindow : public QMainWindow {
 
   // The panels, each over the widgets it owns.
   FilterPanel* filterPanel() const { return filterPanel_; }
+  ChoicePanel* choicePanel() const { return choicePanel_; }
   QueryListPanel* queryListPanel() const { return queryListPanel_; }
   ResultsPanel* resultsPanel() const { return resultsPanel_; }
   WatchPanel* watchPanel() const { return watchPanel_; }
@@ -129,6 +134,9 @@ class MainWindow : public QMainWindow {
   QLineEdit* includeEdit_ = nullptr;
   QLineEdit* excludeEdit_ = nullptr;
   QLineEdit* patternEdit_ = nullptr;
+  QLineEdit* myNumbersEdit_ = nullptr;
+  QPushButton* presetsButton_ = nullptr;
+  QLabel* keptLabel_ = nullptr;
   QPushButton* filterButton_ = nullptr;
   QTableView* segmentList_ = nullptr;
   QPushButton* startQueryButton_ = nullptr;
@@ -148,6 +156,7 @@ class MainWindow : public QMainWindow {
   QFileDialog* fileDialog_ = nullptr;
   HarvestPanel* harvestPanel_ = nullptr;
   FilterPanel* filterPanel_ = nullptr;
+  ChoicePanel* choicePanel_ = nullptr;
   SegmentListPanel* segmentListPanel_ = nullptr;
   QueryListPanel* queryListPanel_ = nullptr;
   QueryPanel* queryPanel_ = nullptr;

@@ -1,11 +1,13 @@
 #include "gui/window/session_start.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
+#include "gui/base/qt_text.h"
 #include "gui/base/run_on_ui_thread.h"
 #include "gui/panels/watch_panel.h"
 #include "gui/window/main_window.h"
@@ -36,6 +38,8 @@ void RestoreSessionAfterShow(MainWindow& window, const std::string& directory) {
             if (control) control->setEnabled(true);
           }
           KeepSessionInputs(w, std::move(inputs));
+          // 我的数字 as the session kept it; the 靓号分 column repaints with it and the stars.
+          w.myNumbersEdit()->setText(ToQString(w.state().MyNumbers()));
           w.watchPanel()->PutBackSetting();  // kept in the session file too
           ShowSessionNotices(w, w.state().session());
         });
