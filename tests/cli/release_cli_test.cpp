@@ -176,6 +176,12 @@ TEST(ReleasePublishing, ASignedPackageIsServedAcceptedByTheUpdateCheckAndInstall
   test::InstallFixture::Reap(installed);
 }
 
+// The signature with its first hex digit changed (to one it is not).
+std::string OtherFirstDigit(std::string signature) {
+  signature[0] = signature[0] == '0' ? '1' : '0';
+  return signature;
+}
+
 TEST(ReleasePublishing, AManifestChangedAfterSigningIsRefusedByVerifyAndTheUpdateCheck) {
   Publisher p;
   ASSERT_EQ(p.Sign("--notice 'first notice'").exitCode, 0);
@@ -190,7 +196,7 @@ TEST(ReleasePublishing, AManifestChangedAfterSigningIsRefusedByVerifyAndTheUpdat
       {"noticeText", "first notice!"},
       {"packageSha256", test::Sha256Hex("another package")},
       {"expires", signedDoc["expires"].get<std::int64_t>() + 86400},
-      {"signature", "0" + signedDoc["signature"].get<std::string>().substr(1)},
+      {"signature", OtherFirstDigit(signedDoc["signature"].get<std::string>())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
