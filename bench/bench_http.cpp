@@ -2,6 +2,7 @@
 // through a minimal libcurl loop that sends the same bytes with one easy handle per request.
 // Prints both times and the ratio of their lower-quartile alternating rounds (goal: HttpRequest /
 // plain curl <= 1.10).
+#include "bench_timing.h"
 #include "plain_curl_post.h"
 
 #include <algorithm>
@@ -18,14 +19,6 @@ namespace {
 constexpr int kRequests = 2000;
 constexpr int kRounds = 40;  // of kRequests / kRounds requests each
 const std::string kForm = "hphm=%E4%BA%ACA12345&hpzl=02&id=17&Token=t0k3n&hphma=%E4%BA%ACA&line=1";
-
-template <class F>
-double Milliseconds(F&& f) {
-  auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 }  // namespace
 
@@ -50,13 +43,13 @@ int main() {
   for (int round = 0; round < kRounds; ++round) {
     for (int turn = 0; turn < 2; ++turn) {
       const int which = (round + turn) % 2;  // who goes first alternates
-      const double ms = Milliseconds([&] {
-        for (int i = 0; i < kRequests / kRounds; ++i) {
-          failed += (which == 0 ? cheyu::HttpRequest(url, cheyu::kHttpPost, kForm)
-                                : cheyu::bench::PlainCurlPost(url, kForm))
-                        .empty();
-        }
-      });
+      const double ms = 1000 * cheyu::bench::Seconds([&] {
+                          for (int i = 0; i < kRequests / kRounds; ++i) {
+                            failed += (which == 0 ? cheyu::HttpRequest(url, cheyu::kHttpPost, kForm)
+                                                  : cheyu::bench::PlainCurlPost(url, kForm))
+                                          .empty();
+                          }
+                        });
       total[which] += ms;
       rounds[which].push_back(ms);
     }

@@ -10,18 +10,8 @@
 
 #include "candidates/candidate_generation.h"
 #include "gui/lists/query_table_model.h"
+#include "support/recording_ports.h"
 #include "text/encoding.h"
-
-namespace {
-
-class NoControls : public cheyu::FilterPort {
- public:
-  void SetFilterRunning(bool) override {}
-  void ShowQueryList() override {}
-  void ShowMessage(const cheyu::Text&, const cheyu::Text&, cheyu::MessageIcon) override {}
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace cheyu;
@@ -55,7 +45,7 @@ int main(int argc, char** argv) {
     longestGap = std::max(longestGap, sinceTick.restart());
     if (model.rowCount() == 1000000) app.quit();
   });
-  NoControls controls;
+  test::RecordingFilterPort controls;
   total.start();
   sinceTick.start();
   tick.start();

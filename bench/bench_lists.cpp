@@ -10,23 +10,18 @@
 #include <functional>
 #include <string>
 
+#include "bench_timing.h"
 #include "candidates/candidate_generation.h"
 #include "lists/number_file.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
+#include "support/recording_ports.h"
 #include "text/encoding.h"
 
 namespace cheyu {
 namespace {
 
 constexpr int kSegments = 10000;
-
-class NoControls : public FilterPort {
- public:
-  void SetFilterRunning(bool) override {}
-  void ShowQueryList() override {}
-  void ShowMessage(const Text&, const Text&, MessageIcon) override {}
-};
 
 class NoMessages : public MessagePort {
  public:
@@ -42,12 +37,6 @@ long PeakRssKb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
-}
-
-double Seconds(const std::function<void()>& f) {
-  auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Report(const char* what, double seconds, std::size_t rows) {
@@ -72,8 +61,8 @@ int Run() {
   std::size_t heapBefore = HeapInUse();
   long rssBefore = PeakRssKb();
   QueryList list;
-  NoControls controls;
-  double filter = Seconds([&] {
+  test::RecordingFilterPort controls;
+  double filter = bench::Seconds([&] {
     FilterWorker({"", "", Gbk("北京-京A")}, segments, list, controls);
   });
   std::size_t n = list.Size();
@@ -87,10 +76,10 @@ int Run() {
   std::filesystem::path file = std::filesystem::temp_directory_path() / "cheyu_bench_lists.txt";
   NoMessages messages;
   double exportTime =
-      Seconds([&] { ExportNumbers(list, ExportSelection::Failed, file, messages); });
+      bench::Seconds([&] { ExportNumbers(list, ExportSelection::Failed, file, messages); });
   Report("export 导出失败号码 (1000000 lines)", exportTime, n);
   QueryList imported;
-  double importTime = Seconds([&] { ImportNumberFile(file, imported); });
+  double importTime = bench::Seconds([&] { ImportNumberFile(file, imported); });
   Report("import 导入号码 (1000000 lines)", importTime, imported.Size());
   std::filesystem::remove(file);
 
@@ -102,13 +91,13 @@ int Run() {
     doubled.Append(plates, "2024-05-01 09:00:00", RowNumbering::OneBased);
     doubled.Append(plates, "2024-05-01 09:00:00", RowNumbering::OneBased);
   }
-  double dedupeHalf = Seconds([&] { doubled.RemoveDuplicates(); });
+  double dedupeHalf = bench::Seconds([&] { doubled.RemoveDuplicates(); });
   Report("去除重复 (1000000 rows, half duplicates)", dedupeHalf, doubled.Size());
-  double dedupeUnique = Seconds([&] { list.RemoveDuplicates(); });
+  double dedupeUnique = bench::Seconds([&] { list.RemoveDuplicates(); });
   Report("去除重复 (1000000 distinct rows)", dedupeUnique, list.Size());
 
   for (std::size_t r = 0; r < n; r += 2) list.SetChecked(r, true);
-  double deleteTicked = Seconds([&] { list.DeleteTicked(); });
+  double deleteTicked = bench::Seconds([&] { list.DeleteTicked(); });
   Report("删除选中 (every other of 1000000 rows)", deleteTicked, list.Size());
   return 0;
 }

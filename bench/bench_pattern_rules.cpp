@@ -1,55 +1,48 @@
 // 号码规律 on the filter of 10 000 ticked segments into 1 000 000 candidates (筛选号牌 into the
 // query list): the time with a rule set against the time without. Goal: at most 1.5 times, both
 // for the whole filter and for the bare expansion without the list.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "candidates/candidate_generation.h"
 #include "lists/query_list.h"
 #include "lists/segment_list.h"
+#include "support/recording_ports.h"
 #include "text/encoding.h"
 
 namespace {
 
 using namespace cheyu;
 
-// The lower of five rounds: the other helpers' builds share the machine.
+// The best of five runs: the other helpers' builds share the machine.
 double Expand(const std::vector<Text>& segments, const PatternRules& rules, std::size_t& kept) {
-  double best = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    std::vector<Text> plates;
-    plates.reserve(1000000);
-    auto start = std::chrono::steady_clock::now();
-    for (const Text& s : segments) ExpandSegment(s, Gbk("京"), {}, {}, rules, plates);
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    kept = plates.size();
-  }
-  return best;
+  std::vector<Text> plates;
+  const bench::Runs runs = bench::TimeRuns(
+      5,
+      [&] {
+        plates.clear();
+        plates.reserve(1000000);
+      },
+      [&] {
+        for (const Text& s : segments) ExpandSegment(s, Gbk("京"), {}, {}, rules, plates);
+      });
+  kept = plates.size();
+  return runs.best;
 }
 
-class NoControls : public FilterPort {
- public:
-  void SetFilterRunning(bool) override {}
-  void ShowQueryList() override {}
-  void ShowMessage(const Text&, const Text&, MessageIcon) override {}
-};
-
 double Filter(const SegmentList& segments, const Text& rules, std::size_t& rows) {
-  double best = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    QueryList list;
-    NoControls controls;
-    auto start = std::chrono::steady_clock::now();
-    FilterWorker({"", "", Gbk("北京-京A"), rules}, segments, list, controls);
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    rows = list.Size();
-  }
-  return best;
+  std::unique_ptr<QueryList> list;
+  test::RecordingFilterPort controls;
+  const bench::Runs runs = bench::TimeRuns(
+      3, [&] { list = std::make_unique<QueryList>(); },
+      [&] {
+        FilterWorker({"", "", Gbk("北京-京A"), rules}, segments, *list, controls);
+      });
+  rows = list->Size();
+  return runs.best;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_timing.h"
 #include "lists/overdue_set.h"
 #include "session/session_restore.h"
 #include "session/session_store.h"
@@ -40,10 +41,7 @@ double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using cheyu::bench::Median;
 
 std::uintmax_t FilesSize(const fs::path& dir) {
   std::uintmax_t total = 0;

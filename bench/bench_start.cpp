@@ -212,11 +212,12 @@ double UsableAfter(const fs::path& run, Pinger& pinger) {
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+    if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 &&
+        std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
       env.emplace_back(*e);
   }
   env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
-  env.push_back("CHEYU_INFO_BASE=http://127.0.0.1:9");  // no information service
+  env.push_back("CHEYU_INFO_BASE=http://127.0.0.1:9");                 // no information service
   env.push_back("CHEYU_RELEASE_URL=http://127.0.0.1:9/release.json");  // nor release source
   std::vector<char*> envp;
   for (std::string& s : env) envp.push_back(s.data());

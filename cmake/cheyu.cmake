@@ -5,9 +5,11 @@ function(cheyu_core_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
-# cheyu_add_test(<name> SOURCES <files...> LIBS <targets...>): one GoogleTest binary.
+# cheyu_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
+#                [SOAK <Suite.Test...>]): one GoogleTest binary. The tests named in SOAK get the
+# label `soak` beside the binary's labels (support/soak.h).
 function(cheyu_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;SOAK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -24,9 +26,13 @@ function(cheyu_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${firstLabel}"
     ${testEnvironment})
   list(LENGTH T_LABELS labelCount)
-  if(labelCount GREATER 1)
+  if(labelCount GREATER 1 OR T_SOAK)
     set(labelsFile "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-    file(WRITE "${labelsFile}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+    file(WRITE "${labelsFile}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\n")
+    foreach(soak ${T_SOAK})
+      file(APPEND "${labelsFile}" "  set_tests_properties(\"${soak}\" PROPERTIES LABELS \"${T_LABELS};soak\")\n")
+    endforeach()
+    file(APPEND "${labelsFile}" "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labelsFile}")
   endif()
 endfunction()

@@ -14,6 +14,11 @@ else()
   if(CHEYU_WERROR)
     add_compile_options(-Werror)
   endif()
+  # GCC 12 at -O3 takes std::string's own copies for overlapping ones (GCC bug 105329): a
+  # warning about the library's inlined code, not this program's.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options($<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
   if(CHEYU_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

@@ -176,7 +176,9 @@ int Dedupe(const std::string& file, const std::string& output, NumberFileChoice 
 }  // namespace
 }  // namespace cheyu
 
-int main(int argc, char** argv) {
+// An exception nothing here can name (out of memory) ends the tool with the runtime's message
+// and a non-zero status, as a command-line tool should.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   using cheyu::Encoding;
   CLI::App app{"cheyu-cli: candidate plates from segments, and duplicate-free number files"};
   app.require_subcommand(1);

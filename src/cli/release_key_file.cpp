@@ -10,7 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <system_error>
 
 #include "files/file_io.h"
 
@@ -69,7 +69,7 @@ bool CreatePrivateFile(const std::filesystem::path& path, std::string_view bytes
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     why = errno == EEXIST ? name + " exists already; a new key never replaces a file"
-                          : "cannot create " + name + ": " + std::strerror(errno);
+                          : "cannot create " + name + ": " + std::generic_category().message(errno);
     return false;
   }
   bool ok = fchmod(fd, 0600) == 0;  // whatever the umask
@@ -98,8 +98,9 @@ bool ReadSecretKeyFile(const std::filesystem::path& path, SecretKey& key, std::s
   const std::string name = PathToUtf8(path);
   int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    why = errno == ELOOP ? "the key file " + name + " is a link; give the file itself"
-                         : "cannot open the key file " + name + ": " + std::strerror(errno);
+    why = errno == ELOOP
+              ? "the key file " + name + " is a link; give the file itself"
+              : "cannot open the key file " + name + ": " + std::generic_category().message(errno);
     return false;
   }
   struct stat st {};

@@ -26,7 +26,7 @@ std::vector<SegmentRow> SegmentRowsOfPage(const JsonDocument& content, int n) {
 }
 
 void SegmentHarvestWorker(Text url, Text cookies, Text formSuffix, SegmentList& list,
-                          HarvestPort& controls, std::stop_token stop) {
+                          HarvestPort& controls, std::stop_token stop, long maxPages) {
   PagingRules rules;
   rules.path = {site::kDataField, site::kListField};
   rules.countLineEnd = "个数据,请等待获取完毕"_gbk;
@@ -36,7 +36,7 @@ void SegmentHarvestWorker(Text url, Text cookies, Text formSuffix, SegmentList& 
     list.Append(SegmentRowsOfPage(content, n));
   };
   const PagingResult result =
-      HarvestPages(url, std::move(cookies), formSuffix, rules, controls, stop);
+      HarvestPages(url, std::move(cookies), formSuffix, rules, controls, stop, maxPages);
   if (result.end == PagingEnd::Stopped) return;
   if (result.end != PagingEnd::Unreadable) {
     controls.WriteLog("号段获取完毕！请手动跳转筛选页面!"_gbk);

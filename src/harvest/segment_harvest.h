@@ -4,6 +4,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "harvest/harvest_paging.h"
 #include "harvest/harvest_port.h"
 #include "lists/segment_list.h"
 #include "net/json_document.h"
@@ -22,8 +23,10 @@ std::vector<SegmentRow> SegmentRowsOfPage(const JsonDocument& content, int n);
 // Appends the rows of page 1, 2, … of `url` (base + the segment endpoint) until a page has no
 // content, emptying the list once page 1 has been read; logs the count and the end line and
 // enables 按钮3 again. A page that cannot be read ends the harvest with a line that says so in
-// place of the end line (the rows taken before it stay). Every argument is the worker's own.
+// place of the end line (the rows taken before it stay). Every argument is the worker's own;
+// `maxPages` is the paging guard's limit.
 void SegmentHarvestWorker(Text url, Text cookies, Text formSuffix, SegmentList& list,
-                          HarvestPort& controls, std::stop_token stop = {});
+                          HarvestPort& controls, std::stop_token stop = {},
+                          long maxPages = kMaxHarvestPages);
 
 }  // namespace cheyu

@@ -99,7 +99,8 @@ Text EscapeForCurl(std::string_view path) {
 bool Append(HeaderList& list, const std::string& line) {
   curl_slist* next = curl_slist_append(list.get(), line.c_str());
   if (!next) return false;
-  list.release();
+  // The list grew in place: `next` is its head (a new one when it was empty), so it takes over.
+  static_cast<void>(list.release());
   list.reset(next);
   return true;
 }

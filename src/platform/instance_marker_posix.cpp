@@ -32,7 +32,8 @@ int OpenPrivateFolder(const std::string& folder) {
 }
 
 std::string Env(const char* name) {
-  const char* value = std::getenv(name);
+  // The environment is set only at start, before any thread, so any thread may read it.
+  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe)
   return value && *value ? value : "";
 }
 

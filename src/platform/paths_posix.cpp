@@ -23,9 +23,10 @@ std::string RunDirectory() {
 std::string DataDirectory() {
   std::string run = RunDirectory();
   if (access(run.c_str(), W_OK) == 0) return run + "/data";
-  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // The environment is set only at start, before any thread, so any thread may read it.
+  const char* xdg = std::getenv("XDG_DATA_HOME");  // NOLINT(concurrency-mt-unsafe)
   if (xdg && *xdg) return std::string(xdg) + "/cheyu/data";
-  const char* home = std::getenv("HOME");
+  const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
   return std::string(home ? home : "/tmp") + "/.local/share/cheyu/data";
 }
 

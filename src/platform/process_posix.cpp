@@ -18,6 +18,7 @@ namespace {
 
 long Spawn(const std::string& path, std::vector<std::string> args, bool quiet) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 

@@ -92,7 +92,7 @@ Text NoteServiceFault(const QueryRunContext& context, QueryRun& run, HeldFailure
 Text NoteServiceAnswered(const QueryRunContext& context, QueryRun& run) {
   SettleStreak(context, run);
   if (!context.state.IsCurrent(run) || (run.retries == 0 && !run.paused)) return {};
-  const Text line = run.pauseReason + "，现已恢复，查询继续"_gbk;
+  Text line = run.pauseReason + "，现已恢复，查询继续"_gbk;
   run.retries = 0;
   run.probing = false;
   run.pauseReason.clear();

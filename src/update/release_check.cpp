@@ -13,7 +13,7 @@
 namespace cheyu {
 namespace {
 
-constexpr size_t kManifestMaxBytes = 64 * 1024;
+constexpr size_t kManifestMaxBytes = size_t{64} * 1024;
 
 std::int64_t SystemNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(

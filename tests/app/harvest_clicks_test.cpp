@@ -14,9 +14,9 @@
 #include "app/fixed_clock.h"
 #include "files/file_io.h"
 #include "harvest/overdue_file.h"
-#include "harvest/recording_controls.h"
 #include "harvest/standin_site.h"
 #include "net/cookie_port.h"
+#include "support/recording_ports.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 #include "text/encoding.h"
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test::RecordingControls;
+using test::RecordingHarvestPort;
 using test::StandinSite;
 
 // The browser's cookie store: the site's session, its HttpOnly cookie only in the full answer.
@@ -121,7 +121,7 @@ struct HarvestClicks : ::testing::Test {
   test::FixedLocale locale{true};
   AppState state{Settings{}, clock, locale};
   SessionCookies cookies{site.Session()};
-  std::shared_ptr<RecordingControls> controls = std::make_shared<RecordingControls>();
+  std::shared_ptr<RecordingHarvestPort> controls = std::make_shared<RecordingHarvestPort>();
   test::TempDir data{"cheyu-clicks"};
 
   void SetUp() override { state.SetSites(SiteTable(53, site.base())); }
@@ -275,7 +275,7 @@ TEST_F(HarvestClicks, AClickArrivingWhileThePageIsReadIsDropped) {
   } cases[] = {{"segments", HarvestKind::Segments}, {"overdue", HarvestKind::Overdue}};
   for (const auto& c : cases) {
     site.client.Post("/__requests/clear");
-    controls = std::make_shared<RecordingControls>();
+    controls = std::make_shared<RecordingHarvestPort>();
     auto click = [&](ShownPage& page) {
       if (c.button == HarvestKind::Segments) {
         ClickSegments(page);
@@ -410,7 +410,7 @@ TEST(OverdueKeptForTheNextStart, OnlyAWholeSetAndAClearAreKept) {
       test::FixedLocale locale{true};
       AppState state{Settings{}, clock, locale};
       state.OpenSession(sessionDir);
-      auto controls = std::make_shared<RecordingControls>();
+      auto controls = std::make_shared<RecordingHarvestPort>();
       auto click = [&](StandinSite& site, const Form& form, int ended) {
         state.SetSites(SiteTable(53, site.base()));
         SessionCookies cookies{site.Session()};

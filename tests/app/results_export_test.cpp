@@ -1,6 +1,5 @@
 // The table export read back by Python's csv module, and the progress line from a fixed clock.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "app/results/csv_export.h"
 #include "app/results/run_progress.h"
 #include "support/file_bytes.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
@@ -39,13 +39,7 @@ std::string ReadWithPython(const fs::path& file) {
       "with open(sys.argv[1], newline=\"\", encoding=\"utf-8-sig\") as f:\n"
       "  for row in csv.reader(f): print(\"\\x1f\".join(row))' '" +
       file.string() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  std::string out;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  return test::RunShell(command).out;
 }
 
 TEST_F(ResultsExportTest, PythonReadsBackTheSameRows) {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/fixed_clock.h"
-#include "harvest/recording_controls.h"
 #include "harvest/site_interface.h"
 #include "harvest/standin_site.h"
+#include "support/recording_ports.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
@@ -29,7 +29,7 @@ TEST(WatchRun, FollowsTheSiteAndBringsEachWantedNumberOnce) {
   AppState state{Settings{}, clock, locale};
   test::TempDir data{"cheyu-watch"};
   state.OpenSession(data.utf8());
-  test::RecordingControls controls;
+  test::RecordingHarvestPort controls;
 
   WatchRunJob job;
   job.url = site.base() + site::kOverdueEndpoint;

@@ -4,22 +4,13 @@
 
 #include <thread>
 
+#include "support/recording_ports.h"
 #include "text/encoding.h"
 
 namespace cheyu {
 namespace {
 
 using Texts = std::vector<Text>;
-
-struct RecordingControls : FilterPort {
-  std::vector<std::string> calls;
-  void SetFilterRunning(bool running) override { calls.push_back(running ? "running" : "over"); }
-  void ShowQueryList() override { calls.push_back("query list"); }
-  void ShowMessage(const Text& text, const Text& title, MessageIcon icon) override {
-    calls.push_back("message " + GbkToUtf8(text) + " " + GbkToUtf8(title) +
-                    (icon == MessageIcon::Information ? " information" : " other"));
-  }
-};
 
 Texts Expand(std::string_view segment, std::string_view include, std::string_view exclude,
              std::string_view prefix = "") {
@@ -33,7 +24,7 @@ TEST(CandidateGenerationTest, IncludedAndExcludedDigitsLeaveSeventeenRowsOfTheSe
   segments.Append("A1B300 ~ A1B399", "2020-05-01");
   segments.SetChecked(0, true);
   QueryList queries;
-  RecordingControls controls;
+  test::RecordingFilterPort controls;
   FilterWorker({"8,68,69", "4,37", Gbk("北京-京A")}, segments, queries, controls);
 
   const std::vector<int> values = {1308, 1318, 1328, 1338, 1358, 1368, 1369, 1380, 1381,
@@ -177,7 +168,7 @@ TEST(FilterWorkerTest, OnlyTickedRowsInListOrderAfterExistingRows) {
   segments.SetChecked(2, true);
   QueryList queries;
   queries.Append(Texts{"old"}, "x", RowNumbering::OneBased);
-  RecordingControls controls;
+  test::RecordingFilterPort controls;
   FilterWorker({"", "", ""}, segments, queries, controls);  // no region chosen
   ASSERT_EQ(queries.Size(), 201u);
   EXPECT_EQ(queries.CellText(1, 0), "2");
@@ -191,7 +182,7 @@ TEST(FilterWorkerTest, NothingTickedStillFinishes) {
   SegmentList segments;
   segments.Append("A1B300 ~ A1B399", "d1");
   QueryList queries;
-  RecordingControls controls;
+  test::RecordingFilterPort controls;
   FilterWorker({"8", "", Gbk("北京-京A")}, segments, queries, controls);
   EXPECT_EQ(queries.Size(), 0u);
   EXPECT_EQ(controls.calls,
@@ -204,7 +195,7 @@ TEST(FilterWorkerTest, ClickDisablesThenRunsOnTheStartedThread) {
   segments.Append("A1B300 ~ A1B399", "d1");
   segments.TickAll();
   QueryList queries;
-  RecordingControls controls;
+  test::RecordingFilterPort controls;
   std::jthread worker;
   OnFilterClicked({"8,68,69", "4,37", Gbk("北京-京A")}, segments, queries, controls,
                   [&](std::function<void()> work) { worker = std::jthread(std::move(work)); });

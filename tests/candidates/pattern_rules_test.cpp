@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "candidates/candidate_generation.h"
+#include "support/recording_ports.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -151,11 +152,7 @@ TEST(PatternRulesTest, FilterAppliesRulesAfterTheDigitGroups) {
   segments.Append("AD12300 ~ AD12399", "d");  // new energy
   segments.TickAll();
   QueryList queries;
-  struct : FilterPort {
-    void SetFilterRunning(bool) override {}
-    void ShowQueryList() override {}
-    void ShowMessage(const Text&, const Text&, MessageIcon) override {}
-  } controls;
+  test::RecordingFilterPort controls;
   std::vector<Text> log;
   FilterInputs inputs{"8", "", Gbk("北京-京A"), Gbk("XXAAB，XXXXAA")};
   inputs.log = [&log](const Text& line) { log.push_back(line); };
@@ -192,21 +189,19 @@ TEST(PatternRulesTest, ClickRefusesUnreadableInputAndFiltersNothing) {
   for (const auto& c : cases) {
     SegmentList segments;
     QueryList queries;
-    struct : FilterPort {
-      std::vector<std::string> calls;
-      void SetFilterRunning(bool running) override { calls.push_back(running ? "on" : "off"); }
-      void ShowQueryList() override { calls.push_back("tab"); }
-      void ShowMessage(const Text& text, const Text&, MessageIcon) override {
-        calls.push_back(GbkToUtf8(text));
-      }
-    } controls;
+    test::RecordingFilterPort controls;
     bool started = false;
     OnFilterClicked({Gbk(c.include), Gbk(c.exclude), "", Gbk(c.rules)}, segments, queries, controls,
                     [&](std::function<void()>) { started = true; });
     const bool refused = *c.message != '\0';
     EXPECT_EQ(started, !refused) << c.include << " / " << c.exclude << " / " << c.rules;
-    EXPECT_EQ(controls.calls,
-              refused ? std::vector<std::string>{c.message} : std::vector<std::string>{"on"});
+    // A refusal is its box alone; a start only marks the filter running.
+    EXPECT_EQ(controls.messages,
+              refused ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    ASSERT_EQ(controls.calls.size(), 1u);
+    if (!refused) {
+      EXPECT_EQ(controls.calls[0], "running");
+    }
   }
 }
 

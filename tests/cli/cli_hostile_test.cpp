@@ -1,6 +1,5 @@
 // cheyu-cli on files a user should not have to fear: folders, NUL bytes, unreadable bytes,
 // lines holding "|", and segment texts far longer than any segment.
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "support/file_bytes.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
@@ -16,29 +16,12 @@ namespace cheyu {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-  int exitCode = -1;
-  std::string out, err;
-};
+using test::ProgramRun;
+using test::RunCli;
 
 struct CliHostileTest : ::testing::Test {
   test::TempDir temp{"cheyu-cli-hostile"};
   const fs::path& folder = temp.path();
-  CliRun Cli(const std::string& arguments) {
-    CliRun run;
-    const fs::path err = folder / "stderr.txt";
-    std::string command =
-        std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>'" + err.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.err = test::ReadFile(err);
-    return run;
-  }
   std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 };
 
@@ -48,10 +31,10 @@ TEST_F(CliHostileTest, AFolderIsAFileThatCannotBeRead) {
   fs::create_directory(dir);
   for (const char* command : {"candidates", "dedupe"}) {
     SCOPED_TRACE(command);
-    CliRun missing = Cli(std::string(command) + " " + Quoted(folder / "missing"));
-    CliRun run = Cli(std::string(command) + " " + Quoted(dir));
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(missing.exitCode, 1);
+    ProgramRun missing = RunCli(std::string(command) + " " + Quoted(folder / "missing"));
+    ProgramRun run = RunCli(std::string(command) + " " + Quoted(dir));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(run.err, "cheyu-cli: cannot read " + dir.string() + "\n");
     EXPECT_EQ(missing.err, "cheyu-cli: cannot read " + (folder / "missing").string() + "\n");
   }
@@ -98,8 +81,9 @@ TEST_F(CliHostileTest, DedupeKeepsEveryLineOrWritesNothing) {
     const fs::path in = folder / "numbers.txt", out = folder / "out.txt";
     fs::remove(out);
     test::WriteFile(in, c.input);
-    CliRun run = Cli(std::string("dedupe ") + c.options + " " + Quoted(in) + " -o " + Quoted(out));
-    EXPECT_EQ(run.exitCode, c.exitCode);
+    ProgramRun run =
+        RunCli(std::string("dedupe ") + c.options + " " + Quoted(in) + " -o " + Quoted(out));
+    EXPECT_EQ(run.status, c.exitCode);
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     if (c.exitCode == 0) {
       EXPECT_EQ(test::ReadFile(out), c.written);
@@ -114,8 +98,8 @@ TEST_F(CliHostileTest, DedupeKeepsEveryLineOrWritesNothing) {
 TEST_F(CliHostileTest, CandidatesRefuseOverlongSegmentTexts) {
   const fs::path in = folder / "segments.tsv";
   test::WriteFile(in, "A1B300 ~ A1B399\tx\r\n" + std::string(65, '1') + "\ty\r\n");
-  CliRun run = Cli("candidates --region 北京-京A " + Quoted(in));
-  EXPECT_EQ(run.exitCode, 1);
+  ProgramRun run = RunCli("candidates --region 北京-京A " + Quoted(in));
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "cheyu-cli: line 2: the segment text has 65 bytes, more than the 64 a segment may "

@@ -2,7 +2,6 @@
 // on stderr) when the services are not configured, 3 when no number got a definite answer; the
 // printed rows stay as they are.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 
 #include "query/query_harness.h"
 #include "support/file_bytes.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
@@ -20,26 +20,6 @@ namespace cheyu::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliResult {
-  int status = -1;
-  std::string out, err;
-};
-
-CliResult RunCli(const std::string& arguments) {
-  const TempDir folder("cheyu-cli-status-err");
-  const fs::path errFile = folder.path() / "stderr.txt";
-  CliResult r;
-  FILE* pipe = popen(
-      (std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>" + errFile.string()).c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
-  int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.err = ReadFile(errFile);
-  return r;
-}
 
 std::size_t LineCount(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -81,7 +61,7 @@ TEST_F(CliQueryStatus, ServicesNotConfiguredAskNothing) {
   };
   for (const auto& c : cases) {
     Point(c.query, c.token);
-    CliResult r = RunCli("query " + file.string());
+    ProgramRun r = RunCli("query " + file.string());
     EXPECT_EQ(r.status, 2) << c.names;
     EXPECT_EQ(r.out, "") << c.names;
     EXPECT_EQ(LineCount(r.err), 1u) << r.err;
@@ -94,7 +74,7 @@ TEST_F(CliQueryStatus, ServicesNotConfiguredAskNothing) {
 TEST_F(CliQueryStatus, NoDefiniteAnswerIsNoSuccess) {
   QueryHarness h({"--query-fault-rate", "1", "--query-faults", "empty"});
   Point(h.base() + "/query", h.base() + "/token");
-  CliResult r = RunCli("query " + file.string());
+  ProgramRun r = RunCli("query " + file.string());
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "京A00000\tErr.失败\n京A00001\tErr.失败\n");
   EXPECT_NE(r.err.find("no number got a definite answer"), std::string::npos) << r.err;
@@ -104,13 +84,13 @@ TEST_F(CliQueryStatus, OneDefiniteAnswerIsEnough) {
   QueryHarness h({"--query-message", "系统繁忙", "--query-occupied", "京A00001"});
   // Every query is answered with the message: no definite answer.
   Point(h.base() + "/query", h.base() + "/token");
-  CliResult busy = RunCli("query " + file.string());
+  ProgramRun busy = RunCli("query " + file.string());
   EXPECT_EQ(busy.status, 3);
   EXPECT_EQ(busy.out, "京A00000\t系统繁忙\n京A00001\t系统繁忙\n");
 
   QueryHarness normal({"--query-occupied", "京A00001"});
   Point(normal.base() + "/query", normal.base() + "/token");
-  CliResult r = RunCli("query " + file.string());
+  ProgramRun r = RunCli("query " + file.string());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "京A00000\tok\n京A00001\t已占用\n");
 }
@@ -124,7 +104,7 @@ TEST_F(CliQueryStatus, AnOutageSaysWhatCouldNotBeAsked) {
   for (const char* retry : {"", "--retry-for 1s "}) {
     SCOPED_TRACE(retry);
     const auto start = std::chrono::steady_clock::now();
-    CliResult r = RunCli(std::string("query ") + retry + file.string());
+    ProgramRun r = RunCli(std::string("query ") + retry + file.string());
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.status, 3);

@@ -7,21 +7,12 @@
 #include "lists/number_file_fixtures.h"
 #include "query/query_harness.h"
 #include "support/file_bytes.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
 namespace {
-
-std::string RunCli(const std::string& arguments) {
-  std::string out;
-  FILE* pipe = popen((std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 TEST(CliQuery, PrintsEachPlateWithItsResult) {
   QueryHarness h({"--query-occupied", "京A00001", "--query-delay-ms", "20"});
@@ -33,7 +24,7 @@ TEST(CliQuery, PrintsEachPlateWithItsResult) {
   const std::string file = folder / "numbers.txt";
   WriteFile(file, Gbk("京A00000\r\n京A00001\r\n京A00002\r\n京A00003\r\n"));
 
-  EXPECT_EQ(RunCli("query --line 2 '" + file + "'"),
+  EXPECT_EQ(RunCli("query --line 2 '" + file + "'").out,
             "京A00000\tok\n京A00001\t已占用\n京A00002\tok\n京A00003\tok\n");
   auto report = h.Report();
   EXPECT_EQ(report["requests"], 4);
@@ -56,7 +47,7 @@ TEST(CliQuery, EveryEditorsFileAsksTheSamePlates) {
     SCOPED_TRACE(saved.name);
     const std::string file = folder / saved.name;
     WriteFile(file, SavedBytes(saved, SavedPlates()));
-    EXPECT_EQ(RunCli("query '" + file + "'"),
+    EXPECT_EQ(RunCli("query '" + file + "'").out,
               "京A12345\tok\n\t号牌为空，未查询\n粤B6789C\t已占用\n沪C1D2E\tok\n");
     requests += 3;
     EXPECT_EQ(h.Report()["requests"], requests);

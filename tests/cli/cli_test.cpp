@@ -1,6 +1,5 @@
 // cheyu-cli candidates and dedupe: the built program on a fixture file, its output compared.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 
 #include "lists/number_file_fixtures.h"
 #include "support/file_bytes.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
@@ -19,24 +19,8 @@ namespace cheyu {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-  int exitCode;
-  std::string out;
-};
-
-// Standard output, or with `errors` standard error alone.
-CliRun RunCli(const std::string& arguments, bool errors = false) {
-  CliRun run{-1, {}};
-  std::string redirect = errors ? " 2>&1 >/dev/null" : " 2>/dev/null";
-  FILE* pipe = popen((std::string(CHEYU_CLI_PATH) + " " + arguments + redirect).c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using test::ProgramRun;
+using test::RunCli;
 
 // The 17 rows A1B300 ~ A1B399 gives with the default digit groups, as the query list holds
 // them, in UTF-8.
@@ -75,8 +59,8 @@ TEST_P(CliTest, PrintsOrWritesTheRows) {
       arguments.replace(at, std::string_view(token).size(), "'" + path.string() + "'");
     }
   }
-  CliRun run = RunCli(arguments);
-  EXPECT_EQ(run.exitCode, c.exitCode);
+  ProgramRun run = RunCli(arguments);
+  EXPECT_EQ(run.status, c.exitCode);
   EXPECT_EQ(run.out, c.out);
   if (c.target) {
     EXPECT_EQ(test::ReadFile(c.targetIsInput ? in : out), *c.target);
@@ -128,17 +112,17 @@ TEST(CliWarningsTest, NamesLinesItCannotRead) {
   fs::path in = fs::temp_directory_path() / ("cheyu_cli_warn_" + std::to_string(getpid()));
   std::ofstream(in, std::ios::binary) << "A1B300 ~ A1B399\t2020-05-01\nA1B300 A1B399\n"
                                       << "A12300~A12399\ty\r\n\nA1B300 ~\t\n";
-  CliRun run = RunCli("candidates --region 京A '" + in.string() + "'", true);
+  ProgramRun run = RunCli("candidates --region 京A '" + in.string() + "'");
   fs::remove(in);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
             "cheyu-cli: region \"京A\" has no \"-\": plates get no prefix\n"
             "cheyu-cli: line 2: not \"segment<TAB>time\"\n"
             "cheyu-cli: line 3: segment without \" ~\", no candidates\n");
-  CliRun refused = RunCli("candidates --pattern XXAABBC /dev/null", true);
-  EXPECT_EQ(refused.out, "cheyu-cli: 号码规律“XXAABBC”有7位，号牌字母后只有5位（新能源6位）\n");
-  CliRun group = RunCli("candidates --exclude '4,3 7' /dev/null", true);
-  EXPECT_EQ(group.out,
+  ProgramRun refused = RunCli("candidates --pattern XXAABBC /dev/null");
+  EXPECT_EQ(refused.err, "cheyu-cli: 号码规律“XXAABBC”有7位，号牌字母后只有5位（新能源6位）\n");
+  ProgramRun group = RunCli("candidates --exclude '4,3 7' /dev/null");
+  EXPECT_EQ(group.err,
             "cheyu-cli: 不包含“3 7”的第2个字符“ ”无法识别：包含与不包含只能填数字，用逗号分隔\n");
 }
 
@@ -156,9 +140,9 @@ TEST(CliDedupeTest, EveryEditorsFileLosesItsRepeatsOnly) {
     SCOPED_TRACE(file.name);
     const fs::path in = folder.path() / file.name, out = folder.path() / "out.txt";
     test::WriteFile(in, test::SavedBytes(file, lines));
-    CliRun run = RunCli("dedupe '" + in.string() + "' -o '" + out.string() + "'", true);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "7 numbers, 4 kept\n");
+    ProgramRun run = RunCli("dedupe '" + in.string() + "' -o '" + out.string() + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "7 numbers, 4 kept\n");
     test::SavedFile written = file;
     written.crLf = true;
     EXPECT_EQ(test::ReadFile(out), test::SavedBytes(written, kept));

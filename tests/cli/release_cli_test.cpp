@@ -2,7 +2,6 @@
 // update check and installer make of a release signed that way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/run_program.h"
 #include "support/standin_process.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -30,32 +30,9 @@ namespace cheyu {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProgramRun;
+using test::RunCli;
 using test::ZipItem;
-
-struct CliRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-// Runs cheyu-cli with `arguments` (a shell command line), both outputs kept apart.
-CliRun RunCli(const std::string& arguments) {
-  static std::atomic<int> counter{0};
-  const std::string errFile =
-      (fs::temp_directory_path() /
-       ("cheyu-release-cli-err-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
-          .string();
-  CliRun run;
-  FILE* pipe =
-      popen((std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>'" + errFile + "'").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = test::ReadFile(errFile);
-  fs::remove(errFile);
-  return run;
-}
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -72,8 +49,8 @@ struct Publisher {
   std::unique_ptr<test::StandinProcess> source;
 
   Publisher() {
-    CliRun keygen = RunCli("release keygen --out " + Quoted(dir / "keys"));
-    EXPECT_EQ(keygen.exitCode, 0) << keygen.err;
+    ProgramRun keygen = RunCli("release keygen --out " + Quoted(dir / "keys"));
+    EXPECT_EQ(keygen.status, 0) << keygen.err;
     publicKey = keygen.out.substr(0, keygen.out.find('\n'));
     WritePackage({{"cheyu", test::ProbeProgram(), ZipItem::Kind::File, 0755},
                   {"lang/zh.qm", "translations"}});
@@ -88,7 +65,7 @@ struct Publisher {
 
   // "release sign" with `extra` arguments; version 2.2.0 of the Linux package at the
   // stand-in's address where `extra` gives none of these.
-  CliRun Sign(const std::string& extra = "") const {
+  ProgramRun Sign(const std::string& extra = "") const {
     std::string arguments = "release sign --key " + Quoted(key()) + " --package " +
                             Quoted(package()) + " -o " + Quoted(manifest()) + " " + extra;
     for (auto [option, value] : {std::pair<std::string, std::string>{"--version", "2.2.0"},
@@ -98,7 +75,7 @@ struct Publisher {
     }
     return RunCli(arguments);
   }
-  CliRun Verify(const std::string& keys, const std::string& extra = "") const {
+  ProgramRun Verify(const std::string& keys, const std::string& extra = "") const {
     return RunCli("release verify --platform linux --pubkey " + Quoted(keys) + " " +
                   Quoted(manifest()) + " " + extra);
   }
@@ -117,8 +94,8 @@ struct Publisher {
 TEST(ReleaseKeygen, WritesAPrivateKeyFileOnceAndPrintsOnlyThePublicKey) {
   test::TempDir dir;
   const std::string keys = dir / "keys";
-  CliRun made = RunCli("release keygen --out " + Quoted(keys));
-  ASSERT_EQ(made.exitCode, 0) << made.err;
+  ProgramRun made = RunCli("release keygen --out " + Quoted(keys));
+  ASSERT_EQ(made.status, 0) << made.err;
   const std::string secret = test::ReadFile(keys + "/release.key");
   EXPECT_EQ(ModeOf(keys + "/release.key"), 0600u);
   ASSERT_EQ(secret.size(), 129u);  // 128 hex digits and a line break
@@ -134,8 +111,8 @@ TEST(ReleaseKeygen, WritesAPrivateKeyFileOnceAndPrintsOnlyThePublicKey) {
     }
   }
 
-  CliRun again = RunCli("release keygen --out " + Quoted(keys));
-  EXPECT_EQ(again.exitCode, 1);
+  ProgramRun again = RunCli("release keygen --out " + Quoted(keys));
+  EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
   EXPECT_EQ(test::ReadFile(keys + "/release.key"), secret);
   EXPECT_EQ(test::ReadFile(keys + "/release.pub"), made.out);
@@ -143,10 +120,10 @@ TEST(ReleaseKeygen, WritesAPrivateKeyFileOnceAndPrintsOnlyThePublicKey) {
 
 TEST(ReleasePublishing, ASignedPackageIsServedAcceptedByTheUpdateCheckAndInstalled) {
   Publisher p;
-  CliRun sign = p.Sign("--previous 2.1.3 --notice '公告：新版本 2.2.0' --expires-days 7");
-  ASSERT_EQ(sign.exitCode, 0) << sign.err;
-  CliRun verify = p.Verify(p.publicKey, "--package " + Quoted(p.package()));
-  EXPECT_EQ(verify.exitCode, 0) << verify.err;
+  ProgramRun sign = p.Sign("--previous 2.1.3 --notice '公告：新版本 2.2.0' --expires-days 7");
+  ASSERT_EQ(sign.status, 0) << sign.err;
+  ProgramRun verify = p.Verify(p.publicKey, "--package " + Quoted(p.package()));
+  EXPECT_EQ(verify.status, 0) << verify.err;
   EXPECT_NE(verify.out.find("package hash matches"), std::string::npos) << verify.out;
 
   std::string logged;
@@ -176,15 +153,9 @@ TEST(ReleasePublishing, ASignedPackageIsServedAcceptedByTheUpdateCheckAndInstall
   test::InstallFixture::Reap(installed);
 }
 
-// The signature with its first hex digit changed (to one it is not).
-std::string OtherFirstDigit(std::string signature) {
-  signature[0] = signature[0] == '0' ? '1' : '0';
-  return signature;
-}
-
 TEST(ReleasePublishing, AManifestChangedAfterSigningIsRefusedByVerifyAndTheUpdateCheck) {
   Publisher p;
-  ASSERT_EQ(p.Sign("--notice 'first notice'").exitCode, 0);
+  ASSERT_EQ(p.Sign("--notice 'first notice'").status, 0);
   const nlohmann::json signedDoc = nlohmann::json::parse(test::ReadFile(p.manifest()));
   struct Case {
     const char* field;
@@ -196,7 +167,9 @@ TEST(ReleasePublishing, AManifestChangedAfterSigningIsRefusedByVerifyAndTheUpdat
       {"noticeText", "first notice!"},
       {"packageSha256", test::Sha256Hex("another package")},
       {"expires", signedDoc["expires"].get<std::int64_t>() + 86400},
-      {"signature", OtherFirstDigit(signedDoc["signature"].get<std::string>())},
+      // Another first digit (a signature of random keys may itself begin with "0").
+      {"signature", (signedDoc["signature"].get<std::string>()[0] == '0' ? "1" : "0") +
+                        signedDoc["signature"].get<std::string>().substr(1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -204,8 +177,8 @@ TEST(ReleasePublishing, AManifestChangedAfterSigningIsRefusedByVerifyAndTheUpdat
     ASSERT_NE(doc[c.field], c.value);
     doc[c.field] = c.value;
     test::WriteFile(p.manifest(), doc.dump());
-    CliRun verify = p.Verify(p.publicKey);
-    EXPECT_EQ(verify.exitCode, 1);
+    ProgramRun verify = p.Verify(p.publicKey);
+    EXPECT_EQ(verify.status, 1);
     EXPECT_NE(verify.err.find("signature does not verify"), std::string::npos) << verify.err;
     std::string logged;
     EXPECT_FALSE(p.Check(p.publicKey, &logged));
@@ -215,13 +188,13 @@ TEST(ReleasePublishing, AManifestChangedAfterSigningIsRefusedByVerifyAndTheUpdat
 
 TEST(ReleasePublishing, APackageChangedAfterSigningIsRefusedByVerifyAndTheInstaller) {
   Publisher p;
-  ASSERT_EQ(p.Sign().exitCode, 0);
+  ASSERT_EQ(p.Sign().status, 0);
   std::optional<ReleaseInfo> info = p.Check(p.publicKey);
   ASSERT_TRUE(info);
   p.WritePackage({{"cheyu", test::ProbeProgram() + "changed", ZipItem::Kind::File, 0755}});
 
-  CliRun verify = p.Verify(p.publicKey, "--package " + Quoted(p.package()));
-  EXPECT_EQ(verify.exitCode, 1);
+  ProgramRun verify = p.Verify(p.publicKey, "--package " + Quoted(p.package()));
+  EXPECT_EQ(verify.status, 1);
   EXPECT_NE(verify.err.find("package hash"), std::string::npos) << verify.err;
   test::InstallFixture f;
   fs::copy_file(p.package(), f.dir / "cheyu.zip");
@@ -233,7 +206,7 @@ TEST(ReleasePublishing, APackageChangedAfterSigningIsRefusedByVerifyAndTheInstal
 
 TEST(ReleasePublishing, VerifyNamesWhatFails) {
   Publisher p;
-  ASSERT_EQ(p.Sign().exitCode, 0);
+  ASSERT_EQ(p.Sign().status, 0);
   const nlohmann::json signedDoc = nlohmann::json::parse(test::ReadFile(p.manifest()));
   struct Case {
     const char* what;
@@ -249,8 +222,8 @@ TEST(ReleasePublishing, VerifyNamesWhatFails) {
     nlohmann::json doc = signedDoc;
     c.change(doc);
     test::WriteFile(p.manifest(), doc.dump());
-    CliRun verify = p.Verify(p.publicKey);
-    EXPECT_EQ(verify.exitCode, 1);
+    ProgramRun verify = p.Verify(p.publicKey);
+    EXPECT_EQ(verify.status, 1);
     EXPECT_NE(verify.err.find(c.named), std::string::npos) << verify.err;
   }
 }
@@ -285,8 +258,8 @@ TEST(ReleaseSign, RefusesWhatTheUpdateWouldNotInstall) {
     SCOPED_TRACE(c.what);
     Publisher p;
     p.WritePackage(c.package);
-    CliRun sign = p.Sign(c.arguments);
-    EXPECT_EQ(sign.exitCode, c.exitCode) << sign.err;
+    ProgramRun sign = p.Sign(c.arguments);
+    EXPECT_EQ(sign.status, c.exitCode) << sign.err;
     EXPECT_NE(sign.err.find(c.named), std::string::npos) << sign.err;
     EXPECT_EQ(fs::exists(p.manifest()), c.exitCode == 0);
   }
@@ -320,8 +293,8 @@ TEST(ReleaseSign, RefusesAKeyFileThatIsNotTheUsersOwnOrIsOpenToOthers) {
     if (std::string(c.what) == "another user's" && geteuid() != 0) continue;  // needs chown
     Publisher p;
     c.change(p.key());
-    CliRun sign = p.Sign();
-    EXPECT_EQ(sign.exitCode, 1);
+    ProgramRun sign = p.Sign();
+    EXPECT_EQ(sign.status, 1);
     EXPECT_NE(sign.err.find(c.named), std::string::npos) << sign.err;
     EXPECT_FALSE(fs::exists(p.manifest()));
   }
@@ -329,8 +302,8 @@ TEST(ReleaseSign, RefusesAKeyFileThatIsNotTheUsersOwnOrIsOpenToOthers) {
 
 TEST(ReleaseKeys, AManifestSignedWithAnyListedKeyIsAcceptedAndARemovedKeyRefused) {
   Publisher p;  // its key is the old one
-  CliRun made = RunCli("release keygen --out " + Quoted(p.dir / "new"));
-  ASSERT_EQ(made.exitCode, 0);
+  ProgramRun made = RunCli("release keygen --out " + Quoted(p.dir / "new"));
+  ASSERT_EQ(made.status, 0);
   const std::string oldKey = p.publicKey, newKey = made.out.substr(0, 64);
   struct Case {
     const char* what;
@@ -349,14 +322,14 @@ TEST(ReleaseKeys, AManifestSignedWithAnyListedKeyIsAcceptedAndARemovedKeyRefused
     ASSERT_EQ(RunCli("release sign --key " + Quoted(c.signer) + " --package " +
                      Quoted(p.package()) + " --platform linux --version 2.2.0 --url " +
                      p.source->base() + "/package.zip -o " + Quoted(p.manifest()))
-                  .exitCode,
+                  .status,
               0);
-    EXPECT_EQ(p.Verify(c.keys).exitCode, c.accepted ? 0 : 1);
+    EXPECT_EQ(p.Verify(c.keys).status, c.accepted ? 0 : 1);
     std::string logged;
     EXPECT_EQ(p.Check(c.keys, &logged).has_value(), c.accepted) << logged;
   }
   // A list with one entry that is no key is no key setting at all.
-  EXPECT_EQ(p.Verify(newKey + ",12ab").exitCode, 2);
+  EXPECT_EQ(p.Verify(newKey + ",12ab").status, 2);
   std::string logged;
   EXPECT_FALSE(p.Check(newKey + ",12ab", &logged));
   EXPECT_NE(logged.find("公钥"), std::string::npos) << logged;

@@ -1,6 +1,5 @@
 // cheyu-cli session export: the rows of the stored query list, chosen by their status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,26 +11,11 @@
 #include "../session/session_dir.h"
 #include "session/session_store.h"
 #include "support/file_bytes.h"
+#include "support/run_program.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
 namespace {
-
-struct CliRun {
-  int exitCode;
-  std::string out;
-};
-
-CliRun RunCli(const std::string& arguments) {
-  CliRun run{-1, {}};
-  FILE* pipe = popen((std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 struct ExportCase {
   const char* name;
@@ -72,8 +56,8 @@ TEST_P(SessionExportTest, PrintsOrWritesTheChosenRows) {
       arguments.replace(at, std::string_view(token).size(), "'" + path + "'");
     }
   }
-  CliRun run = RunCli(arguments);
-  EXPECT_EQ(run.exitCode, c.exitCode);
+  ProgramRun run = RunCli(arguments);
+  EXPECT_EQ(run.status, c.exitCode);
   EXPECT_EQ(run.out, c.out);
   if (c.target) {
     EXPECT_EQ(ReadFile(out), *c.target);
@@ -111,8 +95,8 @@ TEST_F(SessionExportTest, ReadsASessionInAReadOnlyFolder) {
   if (getuid() != 0) GTEST_SKIP() << "needs root for a read-only bind mount";
   ReadOnlyFolder readOnly(dir.file().parent_path());
   if (!readOnly.made()) GTEST_SKIP() << "cannot mount here";
-  CliRun run = RunCli("session export --status available --data-dir '" + dir.path() + "'");
-  EXPECT_EQ(run.exitCode, 0);
+  ProgramRun run = RunCli("session export --status available --data-dir '" + dir.path() + "'");
+  EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "京A00001\r\n");
 }
 

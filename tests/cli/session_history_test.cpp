@@ -1,6 +1,5 @@
 // cheyu-cli session history: one line per number with its times, from a given day on.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -8,20 +7,17 @@
 #include "../session/session_dir.h"
 #include "session/history_table.h"
 #include "session/session_store.h"
+#include "support/run_program.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
 namespace {
 
+// Standard output; `exitCode` takes the status.
 std::string RunCli(const std::string& arguments, int& exitCode) {
-  std::string out;
-  FILE* pipe = popen((std::string(CHEYU_CLI_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  int status = pclose(pipe);
-  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
+  ProgramRun run = test::RunCli(arguments);
+  exitCode = run.status;
+  return run.out;
 }
 
 TEST(SessionHistory, PrintsEachNumberOnceFromTheDayAsked) {

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "harvest/overdue_harvest.h"
-#include "harvest/recording_controls.h"
 #include "harvest/segment_harvest.h"
 #include "harvest/site_interface.h"
 #include "harvest/standin_site.h"
+#include "support/recording_ports.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu {
 namespace {
 
-using test::RecordingControls;
+using test::RecordingHarvestPort;
 using test::StandinSite;
 
 const char kSegmentEnd[] = "号段获取完毕！请手动跳转筛选页面!";
@@ -39,14 +39,14 @@ Outcome Harvest(const std::string& base, const std::string& session) {
   Outcome o;
   SegmentList list;
   list.Append("earlier", "row");
-  RecordingControls segments;
+  RecordingHarvestPort segments;
   SegmentHarvestWorker(base + site::kSegmentEndpoint, session, kSegmentSuffix, list, segments);
   o.segmentLog = segments.Log();
   o.segmentRows = list.Size();
 
   test::TempDir dir("cheyu-harvest-failure");
   OverdueSet set;
-  RecordingControls overdue;
+  RecordingHarvestPort overdue;
   OverdueFileStore store{dir.utf8(), [] { return Text("2024-03-07"); }};
   OverdueHarvestWorker(base + site::kOverdueEndpoint, session, kOverdueSuffix, set, store, overdue);
   o.overdueLog = overdue.Log();

@@ -12,12 +12,13 @@
 #include "harvest/harvest_paging.h"
 #include "harvest/overdue_file.h"
 #include "harvest/overdue_harvest.h"
-#include "harvest/recording_controls.h"
 #include "harvest/segment_harvest.h"
 #include "harvest/site_interface.h"
 #include "harvest/standin_site.h"
 #include "net/http_request.h"
 #include "support/file_bytes.h"
+#include "support/recording_ports.h"
+#include "support/soak.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 #include "text/encoding.h"
@@ -26,7 +27,7 @@ namespace cheyu {
 namespace {
 
 namespace fs = std::filesystem;
-using test::RecordingControls;
+using test::RecordingHarvestPort;
 using test::StandinSite;
 
 const char kSegmentEnd[] = "号段获取完毕！请手动跳转筛选页面!";
@@ -36,7 +37,7 @@ const char kOverdueNone[] = "逾期获取失败！请确认是否设置正确!";
 
 struct SegmentRun {
   SegmentList list;
-  RecordingControls controls;
+  RecordingHarvestPort controls;
   void Run(StandinSite& site, const Text& cookies, const Text& suffix) {
     SegmentHarvestWorker(site.base() + site::kSegmentEndpoint, cookies, suffix, list, controls);
   }
@@ -45,7 +46,7 @@ struct SegmentRun {
 struct OverdueRun {
   test::TempDir dir{"cheyu-harvest"};
   OverdueSet set;
-  RecordingControls controls;
+  RecordingHarvestPort controls;
   OverdueFileStore store{PathToUtf8(dir.path()), [] { return Text("2024-03-07"); }};
   void Run(StandinSite& site, const Text& cookies, const Text& suffix) {
     OverdueHarvestWorker(site.base() + site::kOverdueEndpoint, cookies, suffix, set, store,
@@ -215,40 +216,43 @@ TEST(HarvestPaging, EmptyFirstPage) {
 
 // Pages that cannot be read: harvest_failure_test.cpp.
 
-// A site that never answers with an empty page is stopped by the paging guard.
+// A site that answers its last page again is stopped by the paging guard.
+TEST(HarvestPaging, GuardStopsASiteThatRepeatsAPage) {
+  // Past its last page the site answers that page again.
+  StandinSite site({"--site-pages", "2", "--site-repeat", "--site-page-size", "5"});
+  SegmentRun segments;
+  segments.Run(site, site.Session(), kSegmentSuffix);
+  EXPECT_EQ(segments.list.Size(), 10u);
+  EXPECT_EQ(segments.controls.Log(),
+            (std::vector<std::string>{"当前共检索到10个数据,请等待获取完毕",
+                                      "第3页与上一页相同,停止获取", kSegmentEnd}));
+  OverdueRun overdue;
+  overdue.Run(site, site.Session(), kOverdueSuffix);
+  EXPECT_EQ(overdue.set.Size(), 10u);
+  EXPECT_EQ(overdue.controls.Log()[2], "第3页与上一页相同,停止获取");
+  EXPECT_EQ(overdue.controls.Log().back(), kOverdueEnd);
+}
+
+// A site whose every page is new is stopped by the page limit (a soak: the program's own limit
+// in the plain build, a small one under the sanitizers).
 TEST(HarvestPaging, GuardStopsASiteThatNeverEnds) {
-  {
-    // Past its last page the site answers that page again.
-    StandinSite site({"--site-pages", "2", "--site-repeat", "--site-page-size", "5"});
-    SegmentRun segments;
-    segments.Run(site, site.Session(), kSegmentSuffix);
-    EXPECT_EQ(segments.list.Size(), 10u);
-    EXPECT_EQ(segments.controls.Log(),
-              (std::vector<std::string>{"当前共检索到10个数据,请等待获取完毕",
-                                        "第3页与上一页相同,停止获取", kSegmentEnd}));
-    OverdueRun overdue;
-    overdue.Run(site, site.Session(), kOverdueSuffix);
-    EXPECT_EQ(overdue.set.Size(), 10u);
-    EXPECT_EQ(overdue.controls.Log()[2], "第3页与上一页相同,停止获取");
-    EXPECT_EQ(overdue.controls.Log().back(), kOverdueEnd);
-  }
-  {
-    // Every page is new: the page limit stops it.
-    StandinSite site({"--site-endless", "--site-page-size", "1"});
-    auto started = std::chrono::steady_clock::now();
-    SegmentRun segments;
-    segments.Run(site, site.Session(), kSegmentSuffix);
-    EXPECT_EQ(segments.list.Size(), static_cast<std::size_t>(kMaxHarvestPages));
-    auto log = segments.controls.Log();
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[1], "已获取10000页仍未结束,停止获取");
-    EXPECT_EQ(log[2], kSegmentEnd);
-    std::cerr << "10000 pages in "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now() - started)
-                     .count()
-              << " ms\n";
-  }
+  const long pages = test::SoakSize(kMaxHarvestPages, 50L);
+  StandinSite site({"--site-endless", "--site-page-size", "1"});
+  auto started = std::chrono::steady_clock::now();
+  SegmentList list;
+  RecordingHarvestPort controls;
+  SegmentHarvestWorker(site.base() + site::kSegmentEndpoint, site.Session(), kSegmentSuffix, list,
+                       controls, {}, pages);
+  EXPECT_EQ(list.Size(), static_cast<std::size_t>(pages));
+  auto log = controls.Log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[1], "已获取" + std::to_string(pages) + "页仍未结束,停止获取");
+  EXPECT_EQ(log[2], kSegmentEnd);
+  std::cerr << pages << " pages in "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - started)
+                   .count()
+            << " ms\n";
 }
 
 TEST(OverdueHarvest, SavesTheSetInTheDaysFile) {

@@ -42,7 +42,7 @@ std::vector<std::string> Paired(std::vector<std::string> plates) {
 }
 
 // Every value written with `prefix`, in order.
-std::vector<std::string> Written(const RecordingQueryControls& c, const std::string& prefix) {
+std::vector<std::string> Written(const RecordingQueryPort& c, const std::string& prefix) {
   std::vector<std::string> values;
   for (const auto& e : c.Events()) {
     if (e.rfind(prefix, 0) == 0) values.push_back(e.substr(prefix.size()));

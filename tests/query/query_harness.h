@@ -23,7 +23,7 @@
 #include "query/credentials_provider.h"
 #include "query/query_run.h"
 #include "query/query_worker.h"
-
+#include "support/recording_ports.h"
 #include "support/standin_process.h"
 #include "support/wait_until.h"
 #include "text/encoding.h"
@@ -33,77 +33,12 @@ namespace cheyu::test {
 inline constexpr char kAccount[] = "demo";
 inline constexpr char kSecret[] = "s3cret&=";
 
-// Every call in order, as "start:1", "stop:0", "remaining:5", "available:0",
-// "box:查询结束！", "finished" (texts in UTF-8).
-class RecordingQueryControls : public QueryPort {
- public:
-  void SetStartable(bool on) override { Record(std::string("start:") + (on ? "1" : "0")); }
-  void SetStoppable(bool on) override { Record(std::string("stop:") + (on ? "1" : "0")); }
-  void SetRemainingText(const Text& t) override { Record("remaining:" + t); }
-  void SetAvailableText(const Text& t) override { Record("available:" + t); }
-  int CurrentLineIndex() override { return lineIndex.load(); }
-  void ShowMessage(const Text& text, const Text&, MessageIcon) override {
-    Record("box:" + GbkToUtf8(text));
-  }
-  void RunFinished() override { Record("finished"); }
-
-  std::vector<std::string> Events() const {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
-  // The last value written with `prefix` ("remaining:"), or "" when none was.
-  std::string Last(const std::string& prefix) const {
-    std::lock_guard lock(mutex_);
-    for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
-      if (it->rfind(prefix, 0) == 0) return it->substr(prefix.size());
-    }
-    return {};
-  }
-  int Count(const std::string& event) const {
-    std::lock_guard lock(mutex_);
-    return CountLocked(event);
-  }
-  // Waits until `event` has been recorded `times` times.
-  bool WaitFor(const std::string& event, int times = 1,
-               std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    std::unique_lock lock(mutex_);
-    ++awaited_[event];
-    const bool seen = changed_.wait_for(lock, timeout, [&] { return CountLocked(event) >= times; });
-    --awaited_[event];
-    return seen;
-  }
-
-  std::atomic<int> lineIndex{0};
-
- private:
-  // Each event is counted as it is recorded, and a waiter is woken only by the event it waits
-  // for, so that recording costs the same at row 100,000 as at row 1 (a run records a few
-  // events per row, and the workers wait for this lock meanwhile).
-  void Record(std::string e) {
-    std::lock_guard lock(mutex_);
-    ++counts_[e];
-    auto it = awaited_.find(e);
-    const bool wake = it != awaited_.end() && it->second > 0;
-    events_.push_back(std::move(e));
-    if (wake) changed_.notify_all();
-  }
-  int CountLocked(const std::string& event) const {
-    auto it = counts_.find(event);
-    return it == counts_.end() ? 0 : it->second;
-  }
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> events_;
-  std::unordered_map<std::string, int> counts_;
-  std::unordered_map<std::string, int> awaited_;  // events waited for, with their waiters
-};
-
 class QueryHarness {
  public:
   // `args` are the stand-in's options beside its roles.
   explicit QueryHarness(std::vector<std::string> args = {}, std::string secret = kSecret)
       : service_(WithRoles(std::move(args))) {
-    controls = std::make_shared<RecordingQueryControls>();
+    controls = std::make_shared<RecordingQueryPort>();
     context = std::make_shared<QueryRunContext>(
         QueryRunContext{state,
                         list,
@@ -201,7 +136,7 @@ class QueryHarness {
   QueryState state;
   QueryList list;
   OverdueSet overdue;
-  std::shared_ptr<RecordingQueryControls> controls;
+  std::shared_ptr<RecordingQueryPort> controls;
   std::shared_ptr<QueryRunContext> context;
 
  private:

@@ -1,18 +1,23 @@
-// A long run with faults injected at a fifth of the queries (built with ThreadSanitizer too):
-// every row ends in exactly one state and the counters agree with the rows. Faults that come in
-// a row pause the run; the run's clock is moved on at once, so each pause ends with a retry.
+// A long run with faults injected at a fifth of the queries (a tenth as long under the
+// sanitizers): every row ends in exactly one state and the counters agree with the rows. Faults
+// that come in a row pause the run; the run's clock is moved on at once, so each pause ends with
+// a retry.
 #include <gtest/gtest.h>
 
 #include "query_harness.h"
+#include "support/soak.h"
 #include "text/encoding.h"
 
 namespace cheyu::test {
 namespace {
 
-TEST(QueryRunUnderFaults, TenThousandRowsEndConsistent) {
-  constexpr int kRows = 10000;
-  QueryHarness h({"--query-fault-rate", "0.2", "--query-slow-ms", "5", "--query-seed", "7",
-                  "--query-occupied-rate", "0.3"});
+TEST(QueryRunUnderFaults, EveryRowEndsInOneStateAndTheCountersAgree) {
+  constexpr int kRows = SoakSize(10000, 1000);
+  // The stand-in draws its faults and answers from the seed.
+  const std::uint32_t seed = TestSeed();
+  SCOPED_TRACE("CHEYU_TEST_SEED=" + std::to_string(seed));
+  QueryHarness h({"--query-fault-rate", "0.2", "--query-slow-ms", "5", "--query-seed",
+                  std::to_string(seed), "--query-occupied-rate", "0.3"});
   const std::vector<std::string> plates = QueryHarness::NumberedPlates(kRows);
   h.AddRows(plates);
   // Every hundredth plate is overdue.
@@ -59,7 +64,9 @@ TEST(QueryRunUnderFaults, TenThousandRowsEndConsistent) {
   auto report = h.Report();
   // The rows of a streak are asked again after the pause.
   EXPECT_GE(report["requests"], kRows - blue);
-  EXPECT_GT(pauses, 0);
+  if (!kSanitizedBuild) {
+    EXPECT_GT(pauses, 0);  // a streak long enough to pause comes by chance in the full run only
+  }
   EXPECT_LE(report["maxConcurrent"], 2);
   EXPECT_EQ(h.state.inFlight, 0);
 }

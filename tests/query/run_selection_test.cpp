@@ -26,7 +26,7 @@ std::vector<std::size_t> RowsReceived(const nlohmann::json& report,
   return rows;
 }
 
-std::vector<std::string> Written(const RecordingQueryControls& c, const std::string& prefix) {
+std::vector<std::string> Written(const RecordingQueryPort& c, const std::string& prefix) {
   std::vector<std::string> values;
   for (const auto& e : c.Events()) {
     if (e.rfind(prefix, 0) == 0) values.push_back(e.substr(prefix.size()));

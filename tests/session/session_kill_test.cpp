@@ -19,6 +19,7 @@
 
 #include "session/session_database.h"
 #include "session_dir.h"
+#include "support/soak.h"
 #include "support/standin_process.h"
 #include "text/encoding.h"
 
@@ -30,7 +31,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kRows = 3000;
-constexpr int kKills = 20;
+// The sanitizer builds run the same restarts, fewer of them.
+constexpr int kKills = SoakSize(20, 3);
 
 long long SteadyNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -102,7 +104,9 @@ TEST(SessionKillTest, EveryAnswerOlderThanASecondSurvivesAKill) {
   StandinProcess service({"--role", "token", "--role", "query", "--token-account", "demo",
                           "--token-secret", "s3cret&=", "--query-delay-ms", "20"});
   SessionDir dir;
-  std::mt19937 random(std::random_device{}());
+  const std::uint32_t seed = TestSeed();
+  SCOPED_TRACE("CHEYU_TEST_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
   std::uniform_int_distribution<int> moment(1100, 2000);         // ms after the run has started
   std::map<std::size_t, std::pair<Colour, long long>> answered;  // row → colour, when seen
   const auto deadline = std::chrono::steady_clock::now() + 150s;

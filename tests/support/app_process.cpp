@@ -52,6 +52,12 @@ AppProcess::AppProcess(const std::string& workDir, const std::string& runtimeDir
   all["CHEYU_TEST_PROBE_DIR"] = probeDir_;
   all["CHEYU_TEST_BOX_LOG"] = boxLog_;
   all["XDG_RUNTIME_DIR"] = runtimeDir;
+  // The browser's profile and caches are the test's own too, so apps can run side by side.
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
+    all[name] = (fs::path(workDir) / "xdg" / name).string();
+  }
+  // Qt WebEngine refuses to start as root with its sandbox; only the tests run it so.
+  if (geteuid() == 0) all.try_emplace("QTWEBENGINE_DISABLE_SANDBOX", "1");
   for (auto& [k, v] : env) all[k] = v;
   std::vector<std::string> strings;
   for (auto& [k, v] : all) strings.push_back(k + "=" + v);

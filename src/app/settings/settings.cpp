@@ -8,7 +8,8 @@ namespace cheyu {
 
 Settings ReadSettings(const std::function<const char*(const char*)>& getenvFn) {
   auto get = [&](const char* name, const char* fallback) -> std::string {
-    const char* v = getenvFn ? getenvFn(name) : std::getenv(name);
+    // Read at start; the environment is set only before any thread runs.
+    const char* v = getenvFn ? getenvFn(name) : std::getenv(name);  // NOLINT(concurrency-mt-unsafe)
     return v ? std::string(v) : std::string(fallback);
   };
   Settings s;

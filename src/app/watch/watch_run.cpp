@@ -34,6 +34,7 @@ std::vector<std::uint32_t> RowsFor(QueryList& list, const std::vector<Text>& pla
   for (std::size_t i = 0; i < missing.size(); ++i) {
     held.emplace(missing[i], static_cast<std::uint32_t>(first + i));
   }
+  rows.reserve(plates.size());
   for (const Text& plate : plates) rows.push_back(held.at(plate));
   return rows;
 }

@@ -139,8 +139,10 @@ void WatchPanel::RunEnded(WatchRunReport report) {
   OperationLog& log = state_.log();
   if (notes.siteBack) log.WriteLog("盯号：网站已恢复应答"_gbk, true);
   if (notes.resumed) log.WriteLog("盯号已恢复：已重新登录"_gbk, true);
-  if (notes.outage) log.WriteLog("盯号：网站未应答，将在下次间隔时重试"_gbk, true);
-  if (notes.paused) {
+  // A watch stopped while its last run was out says nothing more of pauses and outages.
+  const bool on = schedule_.On();
+  if (on && notes.outage) log.WriteLog("盯号：网站未应答，将在下次间隔时重试"_gbk, true);
+  if (on && notes.paused) {
     const Text line = "盯号已暂停：登录已失效，请在浏览器中重新登录"_gbk;
     log.WriteLog(line, true);
     AlertUser(widgets_.window, Ui("盯号"), ToQString(line));
