@@ -80,10 +80,7 @@ void StopQueryRun(const QueryRunContext& context) {
   context.controls->SetStoppable(false);
   QueryState& state = context.state;
   std::lock_guard lock(state.mutex);
-  if (QueryRun* run = state.current.get(); run && run->running) {
-    run->running = false;
-    run->stopped = true;
-  }
+  if (QueryRun* run = state.current.get()) run->running = false;
   state.changed.notify_all();
 }
 

@@ -37,7 +37,6 @@ struct QueryRun {
   // Where the run looks for its next owed row.
   std::size_t cursor = 0;
   std::uint64_t layout = 0;
-  bool stopped = false;  // ended by 停止查询 (or the end of the program) with rows owed
 
   // The outage pause. `streak` holds the rows failed in a row for `streakCause`.
   std::vector<HeldFailure> streak;

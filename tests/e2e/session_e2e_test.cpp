@@ -55,6 +55,11 @@ TEST(SessionE2E, TheLastSessionComesBackAtStart) {
                 "已恢复上次的数据：1个号段，3个号牌，其中1个可用"),
             std::string::npos);
 
+  // The window as it came back on the query tab: its list uncovered by the notice.
+  EXPECT_FALSE(w["分组框1"]["visible"].get<bool>());
+  fs::copy_file(app.probeDir() + "/main-MainWindow.png", ArtifactsDir() + "/session_restored.png",
+                fs::copy_options::overwrite_existing);
+
   // The same program a second time: the single-instance guard ends it first, and the running
   // copy's window comes to the front again.
   ASSERT_TRUE(app.Command("minimize"));

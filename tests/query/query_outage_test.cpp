@@ -77,11 +77,11 @@ TEST(QueryOutage, AStreakPausesTheRunWhichRetriesUntilTheServiceIsBack) {
     EXPECT_EQ(log.Lines().back(), std::string(c.reason) +
                                       "，查询已暂停：已查完0个，8个等待；10秒后自动重试（继续查询："
                                       "立即重试，停止查询：不再等待）");
-    // Nothing is asked while the run waits, and no row shows a failure: all are still owed. The
-    // other worker may still have been asking when the pause began; counted from its end on.
+    // Nothing is asked while the run waits (once a row that was on its way has come back), and
+    // no row shows a failure: all are still owed.
     ASSERT_TRUE(QueryHarness::WaitUntil([&] {
       std::lock_guard lock(h.state.mutex);
-      return h.state.current->active == 0;
+      return h.state.inFlight == 0;
     }));
     const int asked = h.Report()["tokensIssued"].get<int>() + h.Report()["requests"].get<int>();
     std::this_thread::sleep_for(300ms);
