@@ -158,19 +158,11 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
     }
     lock.lock();
   }
-  lock.unlock();
-
-  // The run is over: a run over chosen rows may start now.
+  // The run is over: a run over chosen rows may start now. The rows of an unfinished streak get
+  // their failure before the run is shown as ended, so that an ended run owes nothing it has
+  // asked; a late worker of a stopped run sees the run is over and settles its own row.
   run->running = false;
-  ctx.controls->SetStartable(true);
-  ctx.controls->SetStoppable(false);
-  ctx.controls->ShowMessage("查询结束！"_gbk, "温馨提示："_gbk, MessageIcon::Information);
-  ctx.controls->RunFinished();
-  // Workers still at work after a stop finish and record their rows; once they are joined the
-  // rows are final and the closing line counts them.
-  threads.JoinAll();
-  {
-    std::lock_guard hold(state.mutex);
+  auto settle = [&] {
     SettleStreak(ctx, *run);
     run->paused = false;
     const int owed = static_cast<int>(ctx.list.OwedCount());
@@ -178,7 +170,19 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
       run->remaining = owed;
       ctx.controls->SetRemainingText(std::to_string(owed));
     }
-  }
+  };
+  settle();
+  lock.unlock();
+  ctx.controls->SetStartable(true);
+  ctx.controls->SetStoppable(false);
+  ctx.controls->ShowMessage("查询结束！"_gbk, "温馨提示："_gbk, MessageIcon::Information);
+  ctx.controls->RunFinished();
+  // Workers still at work after a stop finish and record their rows; once they are joined the
+  // rows are final and the closing line counts them.
+  threads.JoinAll();
+  lock.lock();
+  settle();
+  lock.unlock();
   if (ctx.log) ctx.log(QueryRunSummary(CountResults(ctx.list), ctx.list.OwedCount()));
 }
 
