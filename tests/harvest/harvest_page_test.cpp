@@ -1,4 +1,4 @@
-// A harvest page is read as the Part's steps read it: the answer turned into GBK, parsed, the
+// A harvest page is read as its plain steps read it: the answer turned into GBK, parsed, the
 // document replaced by the one at "data" (and "list"), then "totalCount", the count of "content"
 // and each entry's fields by path. The reader parses the UTF-8 page once and walks it in place;
 // on every odd page below it must give the same texts, byte for byte.
@@ -38,7 +38,7 @@ std::vector<std::vector<Text>> Fields(const JsonDocument& content, int n, bool b
   return out;
 }
 
-// The steps of the Part, through the document's GBK operations alone.
+// Those steps, through the document's GBK operations alone.
 std::optional<Reading> ReadByPaths(const Bytes& answer, const std::vector<Text>& path) {
   JsonDocument doc;
   if (!doc.Parse(Utf8ToGbk(answer))) return std::nullopt;

@@ -118,7 +118,7 @@ TEST(QueryOutage, AStreakPausesTheRunWhichRetriesUntilTheServiceIsBack) {
 }
 
 // The service answers the row after the failure: that failure was the row's alone.
-TEST(QueryOutage, ALoneFailureKeepsThePartsText) {
+TEST(QueryOutage, ALoneFailureKeepsItsOwnText) {
   QueryHarness h({"--query-hold", "--query-occupied-rate", "0"});
   RecordingLog log;
   h.context->log = log.Sink();
