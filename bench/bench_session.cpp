@@ -94,42 +94,30 @@ Plain PlainSqlite(const std::vector<cheyu::Text>& plates) {
                "INTEGER NOT NULL);",
                nullptr, nullptr, nullptr);
   const std::string column2 = "2024-03-07";
-  auto start = Clock::now();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO query_rows VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &s, nullptr);
-  for (int i = 0; i < kRows; ++i) {
-    sqlite3_bind_int64(s, 1, i);
-    sqlite3_bind_int64(s, 2, i + 1);
-    sqlite3_bind_blob(s, 3, plates[i].data(), static_cast<int>(plates[i].size()), SQLITE_STATIC);
-    sqlite3_bind_blob(s, 4, column2.data(), static_cast<int>(column2.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(s, 5, 0);
-    sqlite3_bind_null(s, 6);
-    sqlite3_bind_int64(s, 7, 0);
-    sqlite3_step(s);
-    sqlite3_reset(s);
-  }
-  sqlite3_finalize(s);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  Plain plain{Since(start), 0};
-  start = Clock::now();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO query_rows VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &s,
-                     nullptr);
-  for (int i = 0; i < kRows; i += 3) {
-    sqlite3_bind_int64(s, 1, i);
-    sqlite3_bind_int64(s, 2, i + 1);
-    sqlite3_bind_blob(s, 3, plates[i].data(), static_cast<int>(plates[i].size()), SQLITE_STATIC);
-    sqlite3_bind_blob(s, 4, column2.data(), static_cast<int>(column2.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(s, 5, 2);
-    sqlite3_bind_null(s, 6);
-    sqlite3_bind_int64(s, 7, 0);
-    sqlite3_step(s);
-    sqlite3_reset(s);
-  }
-  sqlite3_finalize(s);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  plain.scattered = Since(start);
+  // One transaction, one prepared statement: every `step`th row, written with `flags`.
+  auto writeRows = [&](const char* sql, int step, int flags) {
+    const auto start = Clock::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    for (int i = 0; i < kRows; i += step) {
+      sqlite3_bind_int64(s, 1, i);
+      sqlite3_bind_int64(s, 2, i + 1);
+      sqlite3_bind_blob(s, 3, plates[i].data(), static_cast<int>(plates[i].size()), SQLITE_STATIC);
+      sqlite3_bind_blob(s, 4, column2.data(), static_cast<int>(column2.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(s, 5, flags);
+      sqlite3_bind_null(s, 6);
+      sqlite3_bind_int64(s, 7, 0);
+      sqlite3_step(s);
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return Since(start);
+  };
+  Plain plain{writeRows("INSERT INTO query_rows VALUES (?, ?, ?, ?, ?, ?, ?)", 1, 0), 0};
+  plain.scattered =
+      writeRows("INSERT OR REPLACE INTO query_rows VALUES (?, ?, ?, ?, ?, ?, ?)", 3, 2);
   sqlite3_close(db);
   fs::remove_all(dir);
   return plain;
