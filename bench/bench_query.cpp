@@ -10,11 +10,12 @@
 // (bare_query_loop) on the same number file. Goal: >= 0.95 at every delay, both ways.
 //
 // Last, a run of CHEYU_BENCH_QUERY_ROWS rows (100,000 unless set) at 0 ms with the session store
-// off and on, twice each in turn: store on ÷ off (best of two each). While it runs, a reader
-// stands in for the window's event loop: every millisecond it reads the list as the shown table
-// does; the longest such read is printed (goal: <= 50 ms).
+// off and on, in turn (ABBA…): store on ÷ off, of the best runs and of the medians (goal:
+// >= 0.98). While it runs, a reader stands in for the window's event loop: every millisecond it
+// reads the list as the shown table does; the longest such read is printed (goal: <= 50 ms).
 //
-// CHEYU_BENCH_ROUNDS sets the turns of each side (7 unless set).
+// CHEYU_BENCH_ROUNDS sets the turns of each side (7 unless set), CHEYU_BENCH_STORE_ROUNDS the
+// runs of each side with the store off and on (3 unless set).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -234,23 +235,30 @@ int main() {
   }
   fs::remove_all(work);
 
-  // The session store's share at 0 ms: off and on in turn, twice each.
+  // The session store's share at 0 ms: off and on in turn.
   cheyu::test::QueryHarness h({"--query-occupied-rate", "0.3"});
-  double best[2] = {0, 0};
+  const int storeRounds = EnvInt("CHEYU_BENCH_STORE_ROUNDS", 3);
+  std::vector<double> rates[2];
   int runs = 0;
-  for (bool store : {false, true, false, true}) {
-    RunResult r = StoreRun(h, bigRun, store, runs);
-    cheyu::HttpRequest(h.base() + "/query/clear", cheyu::kHttpPost);
-    if (r.seconds <= 0) {
-      std::printf("run of %d rows did not finish\n", bigRun);
-      return 1;
+  for (int r = 0; r < storeRounds; ++r) {
+    // Which goes first changes every round (ABBA…).
+    for (bool store : {r % 2 == 1, r % 2 == 0}) {
+      RunResult result = StoreRun(h, bigRun, store, runs);
+      cheyu::HttpRequest(h.base() + "/query/clear", cheyu::kHttpPost);
+      if (result.seconds <= 0) {
+        std::printf("run of %d rows did not finish\n", bigRun);
+        return 1;
+      }
+      const double rate = bigRun / result.seconds;
+      std::printf("%d rows at 0 ms, store %-3s: %9.1f rows/s, longest read of the list %.2f ms\n",
+                  bigRun, store ? "on" : "off", rate, result.longestReadMs);
+      rates[store].push_back(rate);
     }
-    const double rate = bigRun / r.seconds;
-    std::printf("%d rows at 0 ms, store %-3s: %9.1f rows/s, longest read of the list %.2f ms\n",
-                bigRun, store ? "on" : "off", rate, r.longestReadMs);
-    best[store] = std::max(best[store], rate);
   }
-  std::printf("store on / store off at 0 ms (best of two each): %.3f\n", best[1] / best[0]);
+  // Rates: the best is the highest.
+  auto best = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  std::printf("store on / store off at 0 ms, %d runs each: %.3f best (%.3f median)\n", storeRounds,
+              best(rates[1]) / best(rates[0]), Median(rates[1]) / Median(rates[0]));
   if (!measured) {
     std::printf("a run did not finish or a row got no answer\n");
     return 1;
