@@ -307,7 +307,8 @@ bool SessionStore::WriteQueryRows(const Pending& pending, std::uint64_t layout, 
     return db.TruncateQueryRows(at);
   }
   std::vector<std::pair<std::size_t, std::size_t>> ranges = pending.queryRanges;
-  std::sort(ranges.begin(), ranges.end());
+  // Mostly in order already: answers come in row order.
+  if (!std::is_sorted(ranges.begin(), ranges.end())) std::sort(ranges.begin(), ranges.end());
   // Neighbouring ranges are copied together, and only their own rows are written.
   std::vector<IndexedQueryRow> changed;
   for (std::size_t i = 0; i < ranges.size();) {
