@@ -267,7 +267,7 @@ QWidget* MainWindow::BuildFilterTab() {
       Label("透明标签_号码规律",
             "*号码规律：对字母后的5位（新能源6位）从末尾对齐比较；A-F代表数字（同字母同数"
             "字，异字母异数字），X代表任意字符，数字和其他字母代表自身，字母A-F或X本身加"
-            "引号写作\"A\"；另有尾号N、顺子、豹子、不含N；多条用,或，分隔，满足一条即可*");
+            "引号写作\"A\"；另有尾号N、顺子、豹子、不含N；多条用,，、;或；分隔，满足一条即可*");
   patternHint->setWordWrap(true);
   patternHint->setStyleSheet("color: #c0392b;");
   grid->addWidget(Label("透明标签_规律", "号码规律："), 3, 0);
