@@ -73,6 +73,7 @@ TEST(ResumeE2E, AKilledRunGoesOnWithContinueAfterTheRestart) {
     return nlohmann::json::parse(HttpRequest(service.base() + "/query/report"))["held"].get<int>();
   };
   const fs::path session = run / "data" / kSessionFileName;
+  std::vector<std::string> owed;  // the plates without an answer when the program dies
   {
     AppProcess app(work + "/a", runtime, env);
     ASSERT_TRUE(app.WaitReady());
@@ -80,16 +81,18 @@ TEST(ResumeE2E, AKilledRunGoesOnWithContinueAfterTheRestart) {
     ASSERT_TRUE(WaitUntil([&] { return held() == 2; }, 20s, 50ms));
     HttpRequest(service.base() + "/query/release", kHttpPost, "count=3");
     // Three rows answered and stored, two more at the service (grey) when the program dies.
+    // The third answer is of row 2 or row 3, whichever of the two reached the service first.
     ASSERT_TRUE(WaitUntil(
         [&] {
           auto left = SessionDatabase::ReadOnly(session.string());
           if (!left || held() != 2) return false;
-          int answered = 0, grey = 0;
+          int grey = 0;
+          owed = Plates();
           for (const auto& r : left->queries) {
-            answered += r.row.status == RowStatus::Available;
+            if (r.row.status == RowStatus::Available) std::erase(owed, GbkToUtf8(r.row.plate));
             grey += r.plateColour && r.plateColour->background == kColourQuerying;
           }
-          return answered == 3 && grey == 2;
+          return owed.size() == 7 && grey == 2;
         },
         20s, 50ms));
     app.Kill(SIGKILL);
@@ -118,8 +121,7 @@ TEST(ResumeE2E, AKilledRunGoesOnWithContinueAfterTheRestart) {
   ASSERT_TRUE(app.Command("menu 继续查询"));
   ASSERT_TRUE(
       WaitUntil([&] { return app.Boxes().find("查询结束！") != std::string::npos; }, 30s, 100ms));
-  const std::vector<std::string> plates = Plates();
-  EXPECT_EQ(Asked(service), std::multiset<std::string>(plates.begin() + 3, plates.end()));
+  EXPECT_EQ(Asked(service), std::multiset<std::string>(owed.begin(), owed.end()));
   ASSERT_TRUE(WaitUntil(
       [&] {
         w = app.Dump("resumed")["MainWindow"];
