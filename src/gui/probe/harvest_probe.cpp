@@ -83,6 +83,14 @@ void InstallHarvestProbe(AppState& state) {
       if (QTableView* v = FindTable(first)) Tick(v, rest);
       return true;
     }
+    if (verb == "row" || verb == "context") {
+      QTableView* v = FindTable(first);
+      if (!v || !v->model()) return true;
+      const QModelIndex index = v->model()->index(rest.toInt(), 1);
+      v->setCurrentIndex(index);
+      if (verb == "context") emit v->customContextMenuRequested(v->visualRect(index).center());
+      return true;
+    }
     if (verb == "tab") {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         if (auto* t = top->findChild<QTabWidget*>(first))

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
@@ -165,6 +166,10 @@ void TestProbe::Poll() {
           break;
         }
       }
+    }
+    // A pick closes the menu it was made in.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMenu*>(top) && top->isVisible()) top->hide();
     }
   } else {
     for (auto& h : Handlers()) {
