@@ -101,7 +101,7 @@ TEST(PlatePictureE2E, PreviewAndSharedPictureOfTheStarredPlates) {
 
   // 加入收藏 from 菜单 on the first two rows, as a right-click there would.
   for (int row : {0, 1}) {
-    ASSERT_TRUE(app.Command("context 超级列表框3 " + std::to_string(row)));
+    ASSERT_TRUE(app.Command("contextmenu 超级列表框3 " + std::to_string(row)));
     ASSERT_TRUE(app.Command("menu 加入收藏"));
   }
 

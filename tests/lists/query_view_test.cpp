@@ -84,10 +84,13 @@ TEST(QueryViewTest, OrdersAndFilters) {
   QueryList list;
   FillAnsweredRows(list);
   list.Append(std::vector<Text>{"A2"}, "2023-01-01", RowNumbering::ZeroBased);  // id 5 as A7
+  // 靓号分 of the first four rows; the last two are not scored yet and count as 0.
+  const std::vector<std::uint8_t> scores = {10, 50, 10, 90};
   const struct {
     const char* name;
     ViewChoice choice;
     std::vector<Text> plates;
+    ViewMarks marks = {};
   } cases[] = {
       {"list", {}, {"A5", "A3", "A9", "A1", "A7", "A2"}},
       {"plate", {ViewOrder::Plate, false, {}}, {"A1", "A2", "A3", "A5", "A7", "A9"}},
@@ -99,10 +102,17 @@ TEST(QueryViewTest, OrdersAndFilters) {
       {"only 未查询 by plate", {ViewOrder::Plate, false, Kind::NotQueried}, {"A2", "A7"}},
       {"only 逾期", {ViewOrder::List, false, Kind::Overdue}, {"A9"}},
       {"only 可用", {ViewOrder::List, false, Kind::Available}, {"A5"}},
+      {"score", {ViewOrder::Score, false, {}}, {"A1", "A3", "A5", "A9", "A7", "A2"}, {scores}},
+      {"score down", {ViewOrder::Score, true, {}}, {"A2", "A7", "A9", "A5", "A3", "A1"}, {scores}},
+      {"only 未查询 by score", {ViewOrder::Score, false, Kind::NotQueried}, {"A7", "A2"}, {scores}},
+      {"only 收藏 by score",
+       {ViewOrder::Score, false, {}, true},
+       {"A3", "A9", "A2"},
+       {scores, [](std::string_view p) { return p == "A3" || p == "A9" || p == "A2"; }}},
   };
   for (const auto& c : cases) {
     QueryView view;
-    view.Build(list, c.choice, false);
+    view.Build(list, c.choice, false, c.marks);
     EXPECT_EQ(Plates(list, view), c.plates) << c.name;
     for (std::size_t i = 0; i < view.Size(); ++i) EXPECT_EQ(view.ViewRow(view.RealRow(i)), i);
   }

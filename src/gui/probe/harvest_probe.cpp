@@ -83,12 +83,9 @@ void InstallHarvestProbe(AppState& state) {
       if (QTableView* v = FindTable(first)) Tick(v, rest);
       return true;
     }
-    if (verb == "row" || verb == "context") {
+    if (verb == "row") {
       QTableView* v = FindTable(first);
-      if (!v || !v->model()) return true;
-      const QModelIndex index = v->model()->index(rest.toInt(), 1);
-      v->setCurrentIndex(index);
-      if (verb == "context") emit v->customContextMenuRequested(v->visualRect(index).center());
+      if (v && v->model()) v->setCurrentIndex(v->model()->index(rest.toInt(), 1));
       return true;
     }
     if (verb == "tab") {
