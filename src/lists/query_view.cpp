@@ -138,9 +138,8 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
     noteTexts_.clear();
     notesChanged_ = true;
     shown_.assign(rows, 1);
-    keys_.assign(rows, kScores - 1);  // rows past the scores count as 0
-    const std::size_t scored = std::min(rows, marks.scores.size());
-    for (std::size_t r = 0; r < scored; ++r) keys_[r] = kScores - 1 - marks.scores[r];
+    keys_.resize(rows);
+    ScoreKeys(marks);
     layout_ = layout;
   }
   while (!byScoresAlone) {
@@ -173,57 +172,12 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
     }
     rowsKept = false;
   }
-  const std::size_t n = shown_.size();
   if (byPlate) {
     SortPlates(std::move(added));
     plateLayout_ = layout_;
   }
   RankNotes();
-
-  std::vector<std::uint32_t> order;
-  auto listOrder = [&] {
-    order.resize(n);
-    std::iota(order.begin(), order.end(), 0u);
-  };
-  auto keyOf = [this](std::uint32_t r) { return static_cast<std::size_t>(SortKey(r)); };
-  switch (choice.order) {
-    case ViewOrder::List:
-      listOrder();
-      break;
-    case ViewOrder::Plate:
-      order.resize(n);
-      for (std::size_t i = 0; i < n; ++i) order[i] = plateKeys_[i].row;
-      break;
-    case ViewOrder::Id:
-      listOrder();
-      std::stable_sort(order.begin(), order.end(),
-                       [&](std::uint32_t a, std::uint32_t b) { return keys_[a] < keys_[b]; });
-      break;
-    case ViewOrder::Status:
-      order = CountingSort(n, kResultKinds, keyOf);
-      break;
-    case ViewOrder::Score:
-      order = CountingSort(n, kScores, keyOf);
-      break;
-    case ViewOrder::Note:
-      order = CountingSort(n, noteRanks_.size(), keyOf);
-      break;
-  }
-  if (choice.descending) std::reverse(order.begin(), order.end());
-
-  if (byScoresAlone) {  // every row shown
-    rows_ = std::move(order);
-    viewRows_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) viewRows_[rows_[i]] = static_cast<std::int32_t>(i);
-  } else {
-    rows_.clear();
-    viewRows_.assign(n, -1);
-    for (std::uint32_t r : order) {
-      if (!shown_[r]) continue;
-      viewRows_[r] = static_cast<std::int32_t>(rows_.size());
-      rows_.push_back(r);
-    }
-  }
+  Order(byScoresAlone);
   built_ = true;
 }
 
@@ -351,6 +305,72 @@ void QueryView::Update(const QueryList& list, std::span<const RowRange> changed,
   }
   for (std::size_t i = firstMoved; i < rows_.size(); ++i) {
     viewRows_[rows_[i]] = static_cast<std::int32_t>(i);
+  }
+}
+
+void QueryView::Rescore(const QueryList& list, std::span<const RowRange> changed,
+                        const ViewMarks& marks) {
+  if (!built_ || choice_.order != ViewOrder::Score || choice_.starredOnly ||
+      list.Layout() != layout_) {
+    return Build(list, choice_, true, marks);
+  }
+  Update(list, changed, marks);  // the changed and appended rows, shown or not
+  ScoreKeys(marks);
+  Order(false);
+}
+
+void QueryView::ScoreKeys(const ViewMarks& marks) {
+  const std::size_t scored = std::min(keys_.size(), marks.scores.size());
+  for (std::size_t r = 0; r < scored; ++r) keys_[r] = kScores - 1 - marks.scores[r];
+  std::fill(keys_.begin() + static_cast<std::ptrdiff_t>(scored), keys_.end(),
+            kScores - 1);  // rows past the scores count as 0
+}
+
+void QueryView::Order(bool allShown) {
+  const std::size_t n = shown_.size();
+  std::vector<std::uint32_t> order;
+  auto listOrder = [&] {
+    order.resize(n);
+    std::iota(order.begin(), order.end(), 0u);
+  };
+  auto keyOf = [this](std::uint32_t r) { return static_cast<std::size_t>(SortKey(r)); };
+  switch (choice_.order) {
+    case ViewOrder::List:
+      listOrder();
+      break;
+    case ViewOrder::Plate:
+      order.resize(n);
+      for (std::size_t i = 0; i < n; ++i) order[i] = plateKeys_[i].row;
+      break;
+    case ViewOrder::Id:
+      listOrder();
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return keys_[a] < keys_[b]; });
+      break;
+    case ViewOrder::Status:
+      order = CountingSort(n, kResultKinds, keyOf);
+      break;
+    case ViewOrder::Score:
+      order = CountingSort(n, kScores, keyOf);
+      break;
+    case ViewOrder::Note:
+      order = CountingSort(n, noteRanks_.size(), keyOf);
+      break;
+  }
+  if (choice_.descending) std::reverse(order.begin(), order.end());
+
+  if (allShown) {
+    rows_ = std::move(order);
+    viewRows_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) viewRows_[rows_[i]] = static_cast<std::int32_t>(i);
+  } else {
+    rows_.clear();
+    viewRows_.assign(n, -1);
+    for (std::uint32_t r : order) {
+      if (!shown_[r]) continue;
+      viewRows_[r] = static_cast<std::int32_t>(rows_.size());
+      rows_.push_back(r);
+    }
   }
 }
 
