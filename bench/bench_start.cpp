@@ -44,9 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kRows = 1'000'000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 constexpr int kStarts = 5;      // of each kind, after one round not counted
-constexpr double kGiveUp = 20;  // seconds: a start that has not answered by then failed
+constexpr double kGiveUp = 10;  // seconds: a start that has not answered by then failed
 constexpr double kWatch = 4;    // seconds of pinging after the first answer
 constexpr auto kPingEvery = std::chrono::milliseconds(5);
 constexpr const char* kTitle = "澈屿查号软件";  // the main window's, not a helper window's
