@@ -4,10 +4,14 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QJsonArray>
@@ -137,6 +141,38 @@ void TestProbe::Poll() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (auto* b = top->findChild<QAbstractButton*>(arg)) b->click();
     }
+  } else if (verb == "press") {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* b = top->findChild<QAbstractButton*>(arg)) {
+        QTimer::singleShot(0, b, &QAbstractButton::click);
+      }
+    }
+  } else if (verb == "answer-file") {
+    QJsonObject answer{{"answered", false}};
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(top);
+      if (!dialog || !dialog->isVisible()) continue;
+      const QStringList proposed = dialog->selectedFiles();
+      answer = QJsonObject{
+          {"answered", true},
+          {"dialog", dialog->objectName()},
+          {"proposed", proposed.isEmpty() ? QString() : QFileInfo(proposed.first()).fileName()}};
+      dialog->selectFile(arg);
+      // After this command is done: the dialog's own loop then returns to its caller.
+      QTimer::singleShot(0, dialog, &QDialog::accept);
+      break;
+    }
+    QFile f(dir_.filePath("answer-file.json"));
+    if (f.open(QIODevice::WriteOnly)) f.write(QJsonDocument(answer).toJson());
+  } else if (verb == "grab") {
+    const QString name = arg.section(' ', 0, 0);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* w = top->findChild<QWidget*>(name))
+        w->grab().save(dir_.filePath(arg.section(' ', 1)));
+    }
+  } else if (verb == "clipboard") {
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (!image.isNull()) image.save(dir_.filePath(arg));
   } else if (verb == "menu") {
     // A popup menu's item, by its text, as the user would pick it: from the menu that is open,
     // which the pick closes, else from any menu.
