@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -84,10 +85,13 @@ TEST(QueryViewTest, OrdersAndFilters) {
   QueryList list;
   FillAnsweredRows(list);
   list.Append(std::vector<Text>{"A2"}, "2023-01-01", RowNumbering::ZeroBased);  // id 5 as A7
+  // 靓号分 of the first four rows; the last two are not scored yet and count as 0.
+  const std::vector<std::uint8_t> scores = {10, 50, 10, 90};
   const struct {
     const char* name;
     ViewChoice choice;
     std::vector<Text> plates;
+    ViewMarks marks = {};
   } cases[] = {
       {"list", {}, {"A5", "A3", "A9", "A1", "A7", "A2"}},
       {"plate", {ViewOrder::Plate, false, {}}, {"A1", "A2", "A3", "A5", "A7", "A9"}},
@@ -99,10 +103,17 @@ TEST(QueryViewTest, OrdersAndFilters) {
       {"only 未查询 by plate", {ViewOrder::Plate, false, Kind::NotQueried}, {"A2", "A7"}},
       {"only 逾期", {ViewOrder::List, false, Kind::Overdue}, {"A9"}},
       {"only 可用", {ViewOrder::List, false, Kind::Available}, {"A5"}},
+      {"score", {ViewOrder::Score, false, {}}, {"A1", "A3", "A5", "A9", "A7", "A2"}, {scores}},
+      {"score down", {ViewOrder::Score, true, {}}, {"A2", "A7", "A9", "A5", "A3", "A1"}, {scores}},
+      {"only 未查询 by score", {ViewOrder::Score, false, Kind::NotQueried}, {"A7", "A2"}, {scores}},
+      {"only 收藏 by score",
+       {ViewOrder::Score, false, {}, true},
+       {"A3", "A9", "A2"},
+       {scores, [](std::string_view p) { return p == "A3" || p == "A9" || p == "A2"; }}},
   };
   for (const auto& c : cases) {
     QueryView view;
-    view.Build(list, c.choice, false);
+    view.Build(list, c.choice, false, c.marks);
     EXPECT_EQ(Plates(list, view), c.plates) << c.name;
     for (std::size_t i = 0; i < view.Size(); ++i) EXPECT_EQ(view.ViewRow(view.RealRow(i)), i);
   }
@@ -226,7 +237,8 @@ TEST(QueryViewTest, FreshAndExtendedPlateOrdersAgreeWithASort) {
 // Every choice, brought up to date from the rows a step changed, shows what a fresh build shows:
 // rows leave and enter a filtered view, column 2 gets texts that rank between the others, rows
 // are appended, equal keys keep list order, and a command that moves rows is noticed. Scores
-// and stars come with the rows' indices.
+// and stars come with the rows' indices. A view rescored at each step by other scores (another
+// 我的数字) shows what a fresh build with those scores shows.
 TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
   const Text p16 = "0123456789ABCDEF";
   const Text nul(1, '\0');
@@ -303,7 +315,17 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
   }
   std::vector<std::uint8_t> scores(100);
   for (std::size_t r = 0; r < scores.size(); ++r) scores[r] = static_cast<std::uint8_t>(r * 37 % 5);
-  const ViewMarks marks{scores, [](std::string_view plate) { return plate.starts_with("A"); }};
+  auto starred = [](std::string_view plate) { return plate.starts_with("A"); };
+  const ViewMarks marks{scores, starred};
+  // Other scores, one step's for each step: some rows not scored yet, many equal scores.
+  std::vector<std::vector<std::uint8_t>> newerScores;
+  for (std::size_t step = 0; step < std::size(steps); ++step) {
+    std::vector<std::uint8_t> s(30 + step * 7);
+    for (std::size_t r = 0; r < s.size(); ++r) {
+      s[r] = static_cast<std::uint8_t>((r * (step + 3) + step) % 4 * 25);
+    }
+    newerScores.push_back(std::move(s));
+  }
   for (const ViewChoice& choice : choices) {
     SCOPED_TRACE(testing::Message()
                  << "order " << static_cast<int>(choice.order)
@@ -317,18 +339,26 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
                 RowNumbering::OneBased);
     ChangedRows changed;
     list.AddObserver(&changed);
-    QueryView view;
+    QueryView view, rescored;
     view.Build(list, choice, false, marks);
-    for (const auto& step : steps) {
+    rescored.Build(list, choice, false, marks);
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+      const auto& step = steps[k];
       step.apply(list);
       std::vector<RowRange> rows = changed.Take();
       if (!step.heard) rows.clear();
       view.Update(list, rows, marks);
-      QueryView fresh;
-      fresh.Build(list, choice, false, marks);
-      ASSERT_EQ(RealRows(view), RealRows(fresh)) << step.name;
-      for (std::size_t r = 0; r < list.Size(); ++r) {
-        ASSERT_EQ(view.ViewRow(r), fresh.ViewRow(r)) << step.name << ", row " << r;
+      const ViewMarks newer{newerScores[k], starred};
+      rescored.Rescore(list, rows, newer);
+      for (auto [got, what, m] :
+           {std::tuple{&view, "updated", &marks}, std::tuple{&rescored, "rescored", &newer}}) {
+        QueryView fresh;
+        fresh.Build(list, choice, false, *m);
+        ASSERT_EQ(RealRows(*got), RealRows(fresh)) << step.name << ", " << what;
+        for (std::size_t r = 0; r < list.Size(); ++r) {
+          ASSERT_EQ(got->ViewRow(r), fresh.ViewRow(r))
+              << step.name << ", " << what << ", row " << r;
+        }
       }
     }
     list.RemoveObserver(&changed);

@@ -99,8 +99,7 @@ void QueryViewModel::Rebuild() {
   for (const QModelIndex& i : before) realRows.push_back(view_.RealRow(i.row()));
   if (marksChanged_) {
     marksChanged_ = false;
-    changed_.Take();
-    view_.Build(list_, choice_, true, Marks());
+    view_.Rescore(list_, changed_.Take(), Marks());
   } else {
     view_.Update(list_, changed_.Take(), Marks());
   }
