@@ -1,17 +1,21 @@
 // 超级列表框3 at a million rows as the user looks at it: switching the 显示/排序 view (goal at
 // most 1 s each), and a query run answering rows while a filtered, plate-sorted view is shown
 // (goal: the window's event loop never blocked longer than one frame, 16 ms; each refresh of
-// the view is timed too).
+// the view is timed too), in turn with the same run under the unmapped list. The argument is the
+// number of runs of each (3).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <thread>
 #include <vector>
 
+#include "bench_timing.h"
+#include "gui/lists/column_fit.h"
 #include "gui/lists/query_table_model.h"
 #include "gui/lists/query_view_model.h"
 #include "lists/result_kind.h"
@@ -43,8 +47,17 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < kRows; i += 3) list.SetStatus(i, RowStatus::Available);
   QueryTableModel model(list);
   QueryViewModel view(&model, list);
+  // Connected before the table is: a refresh is timed from before the table's handling of its
+  // first signal to after its handling of the last.
+  std::vector<qint64> refreshes;
+  QElapsedTimer inRefresh;
+  QObject::connect(&view, &QAbstractItemModel::layoutAboutToBeChanged, &app,
+                   [&] { inRefresh.start(); });
+  // The list as the window shows it: fixed rows, no row header, columns that fit.
   QTableView table;
+  model.Show(&table);
   table.setModel(&view);
+  KeepColumnsFitting(&table, kNoteColumn);
   table.resize(400, 600);
   table.show();
   QApplication::processEvents();
@@ -75,17 +88,14 @@ int main(int argc, char** argv) {
   }
 
   // A run: two workers answer rows as fast as they can for three seconds (far more than the
-  // service allows), each a pause every 32 rows. It runs once with every row shown in list
-  // order, which maps nothing (the anchor: what the table and the machine cost), and once while
-  // only 未查询 rows are shown in plate order. Each refresh of the view is timed from the
-  // proxy's layout signals.
-  std::vector<qint64> refreshes;
-  QElapsedTimer inRefresh;
-  QObject::connect(&view, &QAbstractItemModel::layoutAboutToBeChanged, &app,
-                   [&] { inRefresh.start(); });
+  // service allows), each a pause every 32 rows. It runs with every row shown in list order,
+  // which maps nothing (the anchor: what the table and the machine cost), and while only 未查询
+  // rows are shown in plate order, the two in turn, a few times each. The window's longest
+  // block is the longest gap between ticks of a 1 ms timer; each refresh of the view is timed
+  // from its layout signals, the table's own handling of them included.
   QObject::connect(&view, &QAbstractItemModel::layoutChanged, &app,
                    [&] { refreshes.push_back(inRefresh.nsecsElapsed()); });
-  auto run = [&](const char* name, const ViewChoice& choice) {
+  auto run = [&](const ViewChoice& choice) {
     list.ResetCellColours();
     list.ResetStatuses();
     for (std::size_t i = 0; i < kRows; i += 3) list.SetStatus(i, RowStatus::Available);
@@ -108,7 +118,8 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceTick, total;
     qint64 longestGap = 0;
     QTimer tick;
-    tick.setInterval(5);
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, &app, [&] {
       longestGap = std::max(longestGap, sinceTick.restart());
       if (total.elapsed() >= 3000) app.quit();
@@ -121,22 +132,41 @@ int main(int argc, char** argv) {
       QApplication::exec();
       stop = true;
     }
-    std::printf(
-        "run, %s: %zu rows answered in 3 s, %d rows shown, longest event-loop block %lld ms", name,
-        answered.load(), view.rowCount(), static_cast<long long>(longestGap));
-    std::sort(refreshes.begin(), refreshes.end());
-    if (!refreshes.empty()) {
-      std::printf("; %zu view refreshes, median %.2f ms, longest %.2f ms", refreshes.size(),
-                  refreshes[refreshes.size() / 2] / 1e6, refreshes.back() / 1e6);
-    }
-    std::printf("\n");
-    return longestGap;
+    struct {
+      qint64 longestMs;
+      std::size_t answered;
+      int shown;
+    } result{longestGap, answered.load(), view.rowCount()};
+    return result;
   };
-  const qint64 plain = run("every row in list order", {});
-  const qint64 viewed =
-      run("only 未查询 by plate", {ViewOrder::Plate, false, ResultKind::NotQueried});
-  std::printf("longest block with the view %lld ms (goal 16 ms), without %lld ms  %s\n",
-              static_cast<long long>(viewed), static_cast<long long>(plain),
-              viewed <= 16 ? "ok" : "OVER 16 ms");
+
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const ViewChoice filtered{ViewOrder::Plate, false, ResultKind::NotQueried};
+  std::vector<double> plainMs, viewedMs, allRefreshes;
+  for (int round = 0; round < rounds; ++round) {
+    const auto plain = run({});
+    plainMs.push_back(static_cast<double>(plain.longestMs));
+    std::printf("run %d, every row in list order: %zu rows answered in 3 s, longest block %lld ms\n",
+                round + 1, plain.answered, static_cast<long long>(plain.longestMs));
+    const auto viewed = run(filtered);
+    viewedMs.push_back(static_cast<double>(viewed.longestMs));
+    std::vector<qint64> sorted = refreshes;
+    std::sort(sorted.begin(), sorted.end());
+    for (qint64 ns : sorted) allRefreshes.push_back(ns / 1e6);
+    std::printf(
+        "run %d, only 未查询 by plate: %zu rows answered in 3 s, %d rows shown, longest block "
+        "%lld ms; %zu refreshes, median %.2f ms, longest %.2f ms\n",
+        round + 1, viewed.answered, viewed.shown, static_cast<long long>(viewed.longestMs),
+        sorted.size(), sorted.empty() ? 0.0 : sorted[sorted.size() / 2] / 1e6,
+        sorted.empty() ? 0.0 : sorted.back() / 1e6);
+  }
+  auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  const double viewedWorst = worst(viewedMs);
+  std::printf(
+      "longest block over %d runs each: with the view median %.0f ms, worst %.0f ms (goal 16 ms); "
+      "without median %.0f ms, worst %.0f ms; refresh median %.2f ms, longest %.2f ms  %s\n",
+      rounds, bench::Median(viewedMs), viewedWorst, bench::Median(plainMs), worst(plainMs),
+      bench::Median(allRefreshes), allRefreshes.empty() ? 0.0 : worst(allRefreshes),
+      viewedWorst <= 16 ? "ok" : "OVER 16 ms");
   return 0;
 }
