@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -146,8 +146,9 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     const auto plain = run({});
     plainMs.push_back(static_cast<double>(plain.longestMs));
-    std::printf("run %d, every row in list order: %zu rows answered in 3 s, longest block %lld ms\n",
-                round + 1, plain.answered, static_cast<long long>(plain.longestMs));
+    std::printf(
+        "run %d, every row in list order: %zu rows answered in 3 s, longest block %lld ms\n",
+        round + 1, plain.answered, static_cast<long long>(plain.longestMs));
     const auto viewed = run(filtered);
     viewedMs.push_back(static_cast<double>(viewed.longestMs));
     std::vector<qint64> sorted = refreshes;

@@ -238,7 +238,8 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
   const struct {
     const char* name;
     void (*apply)(QueryList&);
-    bool heard = true;  // false: the view is told of no change, as if it came while refreshing
+    bool heard = true;   // false: the view is told of no change, as if it came while refreshing
+    bool still = false;  // true: no view shows other rows or another order after it
   } steps[] = {
       {"answered",
        [](QueryList& l) {
@@ -257,6 +258,13 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
            l.SetAnsweredAt(r, 1700000000);
          }
        }},
+      {"recoloured past the plate, in place",
+       [](QueryList& l) {
+         for (std::size_t r = 0; r < l.Size(); r += 2) {
+           l.SetCellColour(r, kNoteColumn, kColourBlack, kColourOccupied);
+         }
+       },
+       true, true},
       {"appended",
        [](QueryList& l) {
          l.Append(std::vector<Text>{"A7", "B2", "A0", "Z9"}, "2024-05-15", RowNumbering::ZeroBased);
@@ -323,12 +331,34 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
       step.apply(list);
       std::vector<RowRange> rows = changed.Take();
       if (!step.heard) rows.clear();
-      view.Update(list, rows, marks);
+      // The view says before it moves a row, still showing the rows as they were; when it
+      // does not say, nothing moved.
+      const std::vector<std::size_t> before = RealRows(view);
+      int told = 0;
+      view.Update(list, rows, marks, [&] {
+        ++told;
+        EXPECT_EQ(RealRows(view), before) << step.name;
+      });
       QueryView fresh;
       fresh.Build(list, choice, false, marks);
       ASSERT_EQ(RealRows(view), RealRows(fresh)) << step.name;
-      for (std::size_t r = 0; r < list.Size(); ++r) {
-        ASSERT_EQ(view.ViewRow(r), fresh.ViewRow(r)) << step.name << ", row " << r;
+      EXPECT_LE(told, 1) << step.name;
+      if (!told) {
+        EXPECT_EQ(RealRows(view), before) << step.name;
+      }
+      if (step.still) {
+        EXPECT_EQ(told, 0) << step.name;
+      }
+      std::vector<std::size_t> asked;  // every row and two past the end, many times over
+      for (int k = 0; k < 6; ++k) {
+        for (std::size_t r = 0; r < list.Size() + 2; ++r) asked.push_back(r);
+      }
+      const std::vector<std::optional<std::size_t>> many = view.ViewRows(asked);
+      ASSERT_EQ(many.size(), asked.size());
+      for (std::size_t k = 0; k < asked.size(); ++k) {
+        ASSERT_EQ(view.ViewRow(asked[k]), fresh.ViewRow(asked[k]))
+            << step.name << ", row " << asked[k];
+        ASSERT_EQ(many[k], fresh.ViewRow(asked[k])) << step.name << ", row " << asked[k];
       }
     }
     list.RemoveObserver(&changed);
