@@ -47,12 +47,6 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < kRows; i += 3) list.SetStatus(i, RowStatus::Available);
   QueryTableModel model(list);
   QueryViewModel view(&model, list);
-  // Connected before the table is: a refresh is timed from before the table's handling of its
-  // first signal to after its handling of the last.
-  std::vector<qint64> refreshes;
-  QElapsedTimer inRefresh;
-  QObject::connect(&view, &QAbstractItemModel::layoutAboutToBeChanged, &app,
-                   [&] { inRefresh.start(); });
   // The list as the window shows it: fixed rows, no row header, columns that fit.
   QTableView table;
   model.Show(&table);
@@ -91,10 +85,11 @@ int main(int argc, char** argv) {
   // service allows), each a pause every 32 rows. It runs with every row shown in list order,
   // which maps nothing (the anchor: what the table and the machine cost), and while only 未查询
   // rows are shown in plate order, the two in turn, a few times each. The window's longest
-  // block is the longest gap between ticks of a 1 ms timer; each refresh of the view is timed
-  // from its layout signals, the table's own handling of them included.
-  QObject::connect(&view, &QAbstractItemModel::layoutChanged, &app,
-                   [&] { refreshes.push_back(inRefresh.nsecsElapsed()); });
+  // block is the longest gap between ticks of a 1 ms timer; a refresh of the view is timed as
+  // the gap it fell in (reading the changed rows, the table's handling of the new layout).
+  std::vector<qint64> refreshes;  // ns
+  bool refreshed = false;
+  QObject::connect(&view, &QAbstractItemModel::layoutChanged, &app, [&] { refreshed = true; });
   auto run = [&](const ViewChoice& choice) {
     list.ResetCellColours();
     list.ResetStatuses();
@@ -104,6 +99,7 @@ int main(int argc, char** argv) {
     view.SetChoice(choice);
     QApplication::processEvents();
     refreshes.clear();
+    refreshed = false;
     std::atomic<bool> stop{false};
     std::atomic<std::size_t> answered{0};
     auto worker = [&](std::size_t first) {
@@ -121,7 +117,11 @@ int main(int argc, char** argv) {
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, &app, [&] {
-      longestGap = std::max(longestGap, sinceTick.restart());
+      const qint64 gap = sinceTick.nsecsElapsed();
+      sinceTick.restart();
+      longestGap = std::max(longestGap, gap);
+      if (refreshed) refreshes.push_back(gap);
+      refreshed = false;
       if (total.elapsed() >= 3000) app.quit();
     });
     total.start();
@@ -133,10 +133,10 @@ int main(int argc, char** argv) {
       stop = true;
     }
     struct {
-      qint64 longestMs;
+      double longestMs;
       std::size_t answered;
       int shown;
-    } result{longestGap, answered.load(), view.rowCount()};
+    } result{longestGap / 1e6, answered.load(), view.rowCount()};
     return result;
   };
 
@@ -145,29 +145,29 @@ int main(int argc, char** argv) {
   std::vector<double> plainMs, viewedMs, allRefreshes;
   for (int round = 0; round < rounds; ++round) {
     const auto plain = run({});
-    plainMs.push_back(static_cast<double>(plain.longestMs));
+    plainMs.push_back(plain.longestMs);
     std::printf(
-        "run %d, every row in list order: %zu rows answered in 3 s, longest block %lld ms\n",
-        round + 1, plain.answered, static_cast<long long>(plain.longestMs));
+        "run %d, every row in list order: %zu rows answered in 3 s, longest block %.1f ms\n",
+        round + 1, plain.answered, plain.longestMs);
     const auto viewed = run(filtered);
-    viewedMs.push_back(static_cast<double>(viewed.longestMs));
-    std::vector<qint64> sorted = refreshes;
-    std::sort(sorted.begin(), sorted.end());
-    for (qint64 ns : sorted) allRefreshes.push_back(ns / 1e6);
+    viewedMs.push_back(viewed.longestMs);
+    std::vector<double> ms;
+    for (qint64 ns : refreshes) ms.push_back(ns / 1e6);
+    allRefreshes.insert(allRefreshes.end(), ms.begin(), ms.end());
     std::printf(
         "run %d, only 未查询 by plate: %zu rows answered in 3 s, %d rows shown, longest block "
-        "%lld ms; %zu refreshes, median %.2f ms, longest %.2f ms\n",
-        round + 1, viewed.answered, viewed.shown, static_cast<long long>(viewed.longestMs),
-        sorted.size(), sorted.empty() ? 0.0 : sorted[sorted.size() / 2] / 1e6,
-        sorted.empty() ? 0.0 : sorted.back() / 1e6);
+        "%.1f ms; %zu refreshes, median %.1f ms, longest %.1f ms\n",
+        round + 1, viewed.answered, viewed.shown, viewed.longestMs, ms.size(), bench::Median(ms),
+        ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
   }
-  auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  auto worst = [](const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+  };
   const double viewedWorst = worst(viewedMs);
   std::printf(
-      "longest block over %d runs each: with the view median %.0f ms, worst %.0f ms (goal 16 ms); "
-      "without median %.0f ms, worst %.0f ms; refresh median %.2f ms, longest %.2f ms  %s\n",
+      "longest block over %d runs each: with the view median %.1f ms, worst %.1f ms (goal 16 "
+      "ms); without median %.1f ms, worst %.1f ms; refresh median %.1f ms, longest %.1f ms  %s\n",
       rounds, bench::Median(viewedMs), viewedWorst, bench::Median(plainMs), worst(plainMs),
-      bench::Median(allRefreshes), allRefreshes.empty() ? 0.0 : worst(allRefreshes),
-      viewedWorst <= 16 ? "ok" : "OVER 16 ms");
+      bench::Median(allRefreshes), worst(allRefreshes), viewedWorst <= 16 ? "ok" : "OVER 16 ms");
   return 0;
 }
