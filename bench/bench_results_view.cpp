@@ -2,9 +2,10 @@
 // most 1 s each), and a query run answering rows while a filtered, plate-sorted view is shown
 // (goal: the window's event loop never blocked longer than one frame, 16 ms; each refresh of
 // the view is timed too), in turn with the same run under the unmapped list. The argument is the
-// number of runs of each (3).
+// number of runs of each (3). The counts line beside the list is painted as the window paints it.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
@@ -15,10 +16,13 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "gui/base/qt_text.h"
 #include "gui/lists/column_fit.h"
 #include "gui/lists/query_table_model.h"
 #include "gui/lists/query_view_model.h"
+#include "gui/panels/results_panel.h"
 #include "lists/result_kind.h"
+#include "lists/result_tally.h"
 
 int main(int argc, char** argv) {
   using namespace cheyu;
@@ -52,8 +56,17 @@ int main(int argc, char** argv) {
   model.Show(&table);
   table.setModel(&view);
   KeepColumnsFitting(&table, kNoteColumn);
+  // The counts line beside it, painted as often as the results panel paints it.
+  QLabel counts;
+  ResultTally tally(list);
+  QTimer paintCounts;
+  paintCounts.setInterval(ResultsPanel::kPaintMs);
+  QObject::connect(&paintCounts, &QTimer::timeout, &app,
+                   [&] { counts.setText(ToQString(ResultCountsText(tally.Counts()))); });
+  paintCounts.start();
   table.resize(400, 600);
   table.show();
+  counts.show();
   QApplication::processEvents();
 
   bool allOk = true;
@@ -97,6 +110,9 @@ int main(int argc, char** argv) {
     model.Sync();
     view.SetChoice({ViewOrder::Id, false, {}});  // a full build even when the choice is the same
     view.SetChoice(choice);
+    // The window painted the new run's counts as it began (a pass over every row, once).
+    paintCounts.start();
+    counts.setText(ToQString(ResultCountsText(tally.Counts())));
     QApplication::processEvents();
     refreshes.clear();
     refreshed = false;

@@ -13,6 +13,7 @@
 #include "lists/changed_rows.h"
 #include "lists/number_file.h"
 #include "lists/result_kind.h"
+#include "lists/result_tally.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -63,12 +64,25 @@ TEST(ResultCountsTest, StayTrueAfterEveryListCommand) {
        {0, 1, 1, 1, 2}},
       // The kept rows keep their results; of the two imported "A3" one goes.
       {"去除重复", [](QueryList& l) { l.RemoveDuplicates(); }, {0, 1, 1, 1, 1}},
+      {"answered", [](QueryList& l) { l.SetStatus(3, RowStatus::Available); }, {1, 1, 1, 1, 0}},
+      {"painted overdue",
+       [](QueryList& l) { l.SetCellColour(2, kPlateColumn, kColourBlack, kColourOverdue); },
+       {1, 1, 2, 0, 0}},
+      {"a new run", [](QueryList& l) { l.MarkAllOwed(); }, {0, 0, 0, 0, 4}},
+      {"answered in the new run",
+       [](QueryList& l) { l.SetStatus(0, RowStatus::Occupied); },
+       {0, 1, 0, 0, 3}},
       {"全部删除", [](QueryList& l) { l.DeleteAll(); }, {0, 0, 0, 0, 0}},
   };
   QueryList list;
+  // The tally kept from the changed rows counts as a fresh count does, asked after each step.
+  ResultTally tally(list);
   for (const auto& step : steps) {
     step.apply(list);
     EXPECT_EQ(Counts(list), step.counts) << step.command;
+    const ResultCounts& kept = tally.Counts();
+    EXPECT_EQ(std::vector<std::size_t>(kept.of.begin(), kept.of.end()), step.counts)
+        << step.command << ", kept";
   }
   EXPECT_EQ(GbkToUtf8(ResultCountsText(CountResults(list))),
             "可用：0  占用：0  逾期：0  未得结果：0  未查询：0");
