@@ -20,12 +20,13 @@ set(CHEYU_GUI_ROOMS
   "base"            # Qt texts, the hand-over to the window's thread, boxes, file dialogs
   "update"          # the update window, which only draws
   "ports"           # the Qt side of each port, one file each
-  "browser lists"   # the embedded browser; the table models, the view, columns and menus
+  "browser lists plate"  # the embedded browser; the table models, the view, columns and menus;
+                         # the plate drawn as on the car and the picture of the starred plates
   "panels"          # one panel per job, over the widgets the window hands it
   "window"          # the main window: builds every tab and hands each panel its widgets
   "probe")          # the whole-app tests' probe, inert unless its variable is set
 # Rooms of one floor that never include each other.
-set(CHEYU_GUI_APART browser lists)
+set(CHEYU_GUI_APART browser lists plate)
 # The panels: a panel includes no other panel, and only window/ (and the program) knows them.
 set(CHEYU_GUI_PANELS panels)
 set(CHEYU_GUI_PANELS_KNOWN_BY window)

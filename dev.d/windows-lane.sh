@@ -1,8 +1,10 @@
 # Run by `./dev test` as its last stage: the core and its tests cross-compiled for 64-bit
 # Windows with mingw-w64 (preset "windows") and run under wine. The wine prefix lives in the
-# build folder, so the lane never touches the user's own ~/.wine. JOBS is set by ./dev.
+# build folder, so the lane never touches the user's own ~/.wine. JOBS is set by ./dev; run by
+# hand it is CHEYU_JOBS, as for ./dev, or else every core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+JOBS=${JOBS:-${CHEYU_JOBS:-$(nproc)}}
 
 export WINEPREFIX=$PWD/build/windows/wineprefix
 export WINEDEBUG=-all

@@ -12,7 +12,8 @@
 //
 // Test routes: GET /query/report (JSON: the largest number of queries seen at once, how many are
 // at work and held now, every body received in order, tokens handed out), POST /query/release
-// (form "count=n": lets the n oldest held queries go, all without count), POST /query/clear and
+// (form "count=n": lets the n oldest held queries go, all without count; "plate=P": lets the held
+// query of plate P go, P as the query's hphm, out of turn), POST /query/clear and
 // POST /query/outage (form "query=drop|500|…|none" fails every query answered from then on with
 // that fault, also one held before; "token=refuse|none" makes the token endpoint refuse with
 // 403), so that a test can take the services down and bring them back mid-run.
@@ -86,6 +87,9 @@ struct Service {
   // Held queries go on in the order they came: the first `releasedUpTo` of them.
   std::int64_t heldSoFar = 0;
   std::int64_t releasedUpTo = 0;
+  // Plates let go out of turn, each for one held query. Such a query keeps its place in the
+  // line: a later count counts it.
+  std::multiset<std::string> releasedPlates;
   std::vector<std::string> bodies;
   std::mt19937_64 random;
   std::string outage;  // the fault of every query from now on; empty: none
@@ -208,7 +212,14 @@ void HandleQuery(const httplib::Request& req, httplib::Response& res) {
     if (o.hold) {
       ++s.held;
       const std::int64_t ticket = s.heldSoFar++;
-      s.released.wait(lock, [&] { return ticket < s.releasedUpTo; });
+      const std::string plate = req.get_param_value("hphm");
+      s.released.wait(lock, [&] {
+        if (ticket < s.releasedUpTo) return true;
+        auto out = s.releasedPlates.find(plate);
+        if (out == s.releasedPlates.end()) return false;
+        s.releasedPlates.erase(out);
+        return true;
+      });
       --s.held;
     }
     if (!s.outage.empty()) fault = s.outage;
@@ -292,7 +303,11 @@ void MountTestRoutes(httplib::Server& server) {
   server.Post("/query/release", [](const httplib::Request& req, httplib::Response& res) {
     Service& s = State();
     std::lock_guard lock(s.mutex);
-    s.releasedUpTo += req.has_param("count") ? std::stoi(req.get_param_value("count")) : 1 << 30;
+    if (req.has_param("plate")) {
+      s.releasedPlates.insert(req.get_param_value("plate"));
+    } else {
+      s.releasedUpTo += req.has_param("count") ? std::stoi(req.get_param_value("count")) : 1 << 30;
+    }
     s.released.notify_all();
     res.set_content("released", "text/plain");
   });

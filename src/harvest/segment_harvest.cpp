@@ -1,6 +1,8 @@
 #include "harvest/segment_harvest.h"
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harvest/harvest_paging.h"
@@ -26,14 +28,31 @@ std::vector<SegmentRow> SegmentRowsOfPage(const JsonDocument& content, int n) {
 }
 
 void SegmentHarvestWorker(Text url, Text cookies, Text formSuffix, SegmentList& list,
-                          HarvestPort& controls, std::stop_token stop, long maxPages) {
+                          HarvestPort& controls, std::stop_token stop, long maxPages,
+                          SegmentTicks ticks) {
   PagingRules rules;
   rules.path = {site::kDataField, site::kListField};
   rules.countLineEnd = "个数据,请等待获取完毕"_gbk;
+  // The rows ticked before, by segment and release time.
+  std::set<std::pair<Text, Text>> ticked;
   // A site that does not answer leaves the user's earlier rows in place.
-  rules.firstPageRead = [&list] { list.Clear(); };
-  rules.takeEntries = [&list](const JsonDocument& content, int n) {
-    list.Append(SegmentRowsOfPage(content, n));
+  rules.firstPageRead = [&] {
+    if (ticks == SegmentTicks::Cleared) {
+      list.Clear();
+      return;
+    }
+    for (SegmentRow& row : list.ClearReturningTicked()) {
+      ticked.emplace(std::move(row.segment), std::move(row.releaseTime));
+    }
+  };
+  rules.takeEntries = [&](const JsonDocument& content, int n) {
+    std::vector<SegmentRow> rows = SegmentRowsOfPage(content, n);
+    if (ticked.empty()) {
+      list.Append(rows);
+      return;
+    }
+    for (SegmentRow& row : rows) row.checked = ticked.contains({row.segment, row.releaseTime});
+    list.AppendWithTicks(rows);
   };
   const PagingResult result =
       HarvestPages(url, std::move(cookies), formSuffix, rules, controls, stop, maxPages);

@@ -23,15 +23,14 @@ PlateKey MakeKey(std::string_view plate, std::uint32_t row) {
   return {BigEndian(bytes), BigEndian(bytes + 8), static_cast<std::uint32_t>(plate.size()), row};
 }
 
-// Stable counting sort of `order` by small keys.
+// Rows 0 to n - 1 sorted by small keys, equal keys in row order.
 template <class KeyOf>
-std::vector<std::uint32_t> CountingSort(const std::vector<std::uint32_t>& order, std::size_t keys,
-                                        KeyOf keyOf) {
+std::vector<std::uint32_t> CountingSort(std::size_t n, std::size_t keys, KeyOf keyOf) {
   std::vector<std::size_t> start(keys + 1, 0);
-  for (std::uint32_t r : order) ++start[keyOf(r) + 1];
+  for (std::uint32_t r = 0; r < n; ++r) ++start[keyOf(r) + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<std::uint32_t> sorted(order.size());
-  for (std::uint32_t r : order) sorted[start[keyOf(r)]++] = r;
+  std::vector<std::uint32_t> sorted(n);
+  for (std::uint32_t r = 0; r < n; ++r) sorted[start[keyOf(r)]++] = r;
   return sorted;
 }
 
@@ -121,7 +120,29 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
   choice_ = choice;
   const bool byPlate = choice.order == ViewOrder::Plate;
   std::vector<PlateKey> added;
-  for (;;) {
+  // Every row in the 靓号分 order needs nothing of the rows but their number: the keys are the
+  // scores. Reading a million rows would hold the window far longer than sorting them.
+  const bool byScoresAlone =
+      choice.order == ViewOrder::Score && !choice.only && !choice.starredOnly && !choice.plates;
+  if (byScoresAlone) {
+    std::uint64_t layout = 0;
+    std::size_t rows = 0;
+    do {
+      layout = list.Layout();
+      rows = list.Size();
+    } while (list.Layout() != layout);  // the rows moved meanwhile
+    if (!rowsKept || layout != plateLayout_ || plateKeys_.size() > rows) {
+      plateKeys_.clear();
+      longPlates_.clear();
+    }
+    noteTexts_.clear();
+    notesChanged_ = true;
+    shown_.assign(rows, 1);
+    keys_.resize(rows);
+    ScoreKeys(marks);
+    layout_ = layout;
+  }
+  while (!byScoresAlone) {
     const std::uint64_t layout = list.Layout();
     if (!rowsKept || layout != plateLayout_) {
       plateKeys_.clear();
@@ -151,42 +172,12 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
     }
     rowsKept = false;
   }
-  const std::size_t n = shown_.size();
   if (byPlate) {
     SortPlates(std::move(added));
     plateLayout_ = layout_;
   }
   RankNotes();
-
-  std::vector<std::uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
-  auto keyOf = [this](std::uint32_t r) { return static_cast<std::size_t>(SortKey(r)); };
-  switch (choice.order) {
-    case ViewOrder::List:
-      break;
-    case ViewOrder::Plate:
-      for (std::size_t i = 0; i < n; ++i) order[i] = plateKeys_[i].row;
-      break;
-    case ViewOrder::Id:
-      std::stable_sort(order.begin(), order.end(),
-                       [&](std::uint32_t a, std::uint32_t b) { return keys_[a] < keys_[b]; });
-      break;
-    case ViewOrder::Status:
-      order = CountingSort(order, kResultKinds, keyOf);
-      break;
-    case ViewOrder::Score:
-      order = CountingSort(order, kScores, keyOf);
-      break;
-    case ViewOrder::Note:
-      order = CountingSort(order, noteRanks_.size(), keyOf);
-      break;
-  }
-  if (choice.descending) std::reverse(order.begin(), order.end());
-
-  rows_.clear();
-  for (std::uint32_t r : order) {
-    if (shown_[r]) rows_.push_back(r);
-  }
+  Order(byScoresAlone);
   built_ = true;
 }
 
@@ -316,6 +307,67 @@ void QueryView::Update(const QueryList& list, std::span<const RowRange> changed,
     write -= restEnd - at[k];
     rows_[--write] = comers[k];
     restEnd = at[k];
+  }
+}
+
+void QueryView::Rescore(const QueryList& list, std::span<const RowRange> changed,
+                        const ViewMarks& marks) {
+  if (!built_ || choice_.order != ViewOrder::Score || choice_.starredOnly ||
+      list.Layout() != layout_) {
+    return Build(list, choice_, true, marks);
+  }
+  Update(list, changed, marks);  // the changed and appended rows, shown or not
+  ScoreKeys(marks);
+  Order(false);
+}
+
+void QueryView::ScoreKeys(const ViewMarks& marks) {
+  const std::size_t scored = std::min(keys_.size(), marks.scores.size());
+  for (std::size_t r = 0; r < scored; ++r) keys_[r] = kScores - 1 - marks.scores[r];
+  std::fill(keys_.begin() + static_cast<std::ptrdiff_t>(scored), keys_.end(),
+            kScores - 1);  // rows past the scores count as 0
+}
+
+void QueryView::Order(bool allShown) {
+  const std::size_t n = shown_.size();
+  std::vector<std::uint32_t> order;
+  auto listOrder = [&] {
+    order.resize(n);
+    std::iota(order.begin(), order.end(), 0u);
+  };
+  auto keyOf = [this](std::uint32_t r) { return static_cast<std::size_t>(SortKey(r)); };
+  switch (choice_.order) {
+    case ViewOrder::List:
+      listOrder();
+      break;
+    case ViewOrder::Plate:
+      order.resize(n);
+      for (std::size_t i = 0; i < n; ++i) order[i] = plateKeys_[i].row;
+      break;
+    case ViewOrder::Id:
+      listOrder();
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return keys_[a] < keys_[b]; });
+      break;
+    case ViewOrder::Status:
+      order = CountingSort(n, kResultKinds, keyOf);
+      break;
+    case ViewOrder::Score:
+      order = CountingSort(n, kScores, keyOf);
+      break;
+    case ViewOrder::Note:
+      order = CountingSort(n, noteRanks_.size(), keyOf);
+      break;
+  }
+  if (choice_.descending) std::reverse(order.begin(), order.end());
+
+  if (allShown) {
+    rows_ = std::move(order);
+  } else {
+    rows_.clear();
+    for (std::uint32_t r : order) {
+      if (shown_[r]) rows_.push_back(r);
+    }
   }
 }
 

@@ -81,6 +81,11 @@ class QueryView {
   // not called.
   void Update(const QueryList& list, std::span<const RowRange> changed, const ViewMarks& marks = {},
               const std::function<void()>& beforeMove = {});
+  // The scores of `marks` are newer (another 我的数字), and the rows of `changed` changed as for
+  // Update: in the 靓号分 order the rows are sorted anew by the newer scores without reading them
+  // all again (a million rows under 显示 可用 would hold the window too long); any other view is
+  // built in full.
+  void Rescore(const QueryList& list, std::span<const RowRange> changed, const ViewMarks& marks);
 
   std::size_t Size() const { return rows_.size(); }
   // The real row shown at `viewRow`.
@@ -101,6 +106,10 @@ class QueryView {
   };
   Facts FactsOf(const QueryRowView& row, std::size_t index, const ViewMarks& marks);
   void RankNotes();
+  // rows_ from shown_ and keys_ in the order of choice_; `allShown` when every row is.
+  void Order(bool allShown);
+  // keys_ of every row from the scores of `marks`.
+  void ScoreKeys(const ViewMarks& marks);
   // The plate keys of every row, sorted; rows from plateKeys_.size() on are read from the list
   // and merged in. Sets keys_ to each row's place in that order.
   void SortPlates(std::vector<PlateKey> added);

@@ -33,24 +33,37 @@ void SegmentList::Append(Text segment, Text releaseTime) {
   Append(std::span<const SegmentRow>(&row, 1));
 }
 
-void SegmentList::Append(std::span<const SegmentRow> rows) {
+void SegmentList::Append(std::span<const SegmentRow> rows) { AppendRows(rows, false); }
+
+void SegmentList::AppendWithTicks(std::span<const SegmentRow> rows) { AppendRows(rows, true); }
+
+void SegmentList::AppendRows(std::span<const SegmentRow> rows, bool withTicks) {
   if (rows.empty()) return;
   std::size_t first;
   {
     std::unique_lock lock(mutex_);
     first = rows_.size();
-    for (const SegmentRow& r : rows) rows_.push_back({r.segment, r.releaseTime, false});
+    for (const SegmentRow& r : rows) {
+      rows_.push_back({r.segment, r.releaseTime, withTicks && r.checked});
+    }
   }
   notifier_.Notify({ListChange::Kind::Inserted, first, rows.size()});
 }
 
-void SegmentList::Clear() {
+void SegmentList::Clear() { ClearReturningTicked(); }
+
+std::vector<SegmentRow> SegmentList::ClearReturningTicked() {
+  std::vector<SegmentRow> ticked;
   {
     std::unique_lock lock(mutex_);
+    for (SegmentRow& r : rows_) {
+      if (r.checked) ticked.push_back(std::move(r));
+    }
     rows_.clear();
     rows_.shrink_to_fit();
   }
   notifier_.Notify({ListChange::Kind::Reset});
+  return ticked;
 }
 
 void SegmentList::Restore(std::span<const SegmentRow> rows) {

@@ -31,7 +31,12 @@ class SegmentList {
   // Appends unticked rows at the end.
   void Append(Text segment, Text releaseTime);
   void Append(std::span<const SegmentRow> rows);
+  // Appends rows at the end with the ticks they carry.
+  void AppendWithTicks(std::span<const SegmentRow> rows);
   void Clear();
+  // Empties the list as Clear does, in the same hold of the lock, and returns the rows that
+  // were ticked: a harvest that comes again ticks them where the site still offers them.
+  std::vector<SegmentRow> ClearReturningTicked();
   // Replaces every row with `rows`, ticks included (a restored session).
   void Restore(std::span<const SegmentRow> rows);
 
@@ -46,6 +51,8 @@ class SegmentList {
   mutable std::shared_mutex mutex_;
   std::vector<SegmentRow> rows_;
   ListNotifier notifier_;
+
+  void AppendRows(std::span<const SegmentRow> rows, bool withTicks);
 };
 
 }  // namespace cheyu

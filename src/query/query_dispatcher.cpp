@@ -133,8 +133,10 @@ void QueryDispatcher(std::shared_ptr<const QueryRunContext> context, std::shared
     }
     std::optional<RowTicket> row = takeRow();
     if (!row) {
-      // Done once every owed row is answered and no worker of the run can still pause it.
-      if (noRowLeft && run->active == 0 && !run->paused) break;
+      // Done once every owed row is answered and no worker of the run can still pause it. A row
+      // that a late worker of a stopped run is still asking is owed but cannot be taken: the run
+      // waits for that answer too (or takes the row after all if it comes back owed).
+      if (noRowLeft && run->active == 0 && !run->paused && state.inFlight == 0) break;
       waitStep(lock, kLongest);
       continue;
     }

@@ -73,6 +73,7 @@ TEST(ResumeE2E, AKilledRunGoesOnWithContinueAfterTheRestart) {
     return nlohmann::json::parse(HttpRequest(service.base() + "/query/report"))["held"].get<int>();
   };
   const fs::path session = run / "data" / kSessionFileName;
+  std::set<std::string> answered;  // the plates answered when the program died (UTF-8)
   {
     AppProcess app(work + "/a", runtime, env);
     ASSERT_TRUE(app.WaitReady());
@@ -80,16 +81,19 @@ TEST(ResumeE2E, AKilledRunGoesOnWithContinueAfterTheRestart) {
     ASSERT_TRUE(WaitUntil([&] { return held() == 2; }, 20s, 50ms));
     HttpRequest(service.base() + "/query/release", kHttpPost, "count=3");
     // Three rows answered and stored, two more at the service (grey) when the program dies.
+    // Which three is the service's: the third answer goes to whichever of the next two rows
+    // reached it first.
     ASSERT_TRUE(WaitUntil(
         [&] {
           auto left = SessionDatabase::ReadOnly(session.string());
           if (!left || held() != 2) return false;
-          int answered = 0, grey = 0;
+          int grey = 0;
+          answered.clear();
           for (const auto& r : left->queries) {
-            answered += r.row.status == RowStatus::Available;
+            if (r.row.status == RowStatus::Available) answered.insert(GbkToUtf8(r.row.plate));
             grey += r.plateColour && r.plateColour->background == kColourQuerying;
           }
-          return answered == 3 && grey == 2;
+          return answered.size() == 3 && grey == 2;
         },
         20s, 50ms));
     app.Kill(SIGKILL);
@@ -118,8 +122,11 @@ TEST(ResumeE2E, AKilledRunGoesOnWithContinueAfterTheRestart) {
   ASSERT_TRUE(app.Command("menu 继续查询"));
   ASSERT_TRUE(
       WaitUntil([&] { return app.Boxes().find("查询结束！") != std::string::npos; }, 30s, 100ms));
-  const std::vector<std::string> plates = Plates();
-  EXPECT_EQ(Asked(service), std::multiset<std::string>(plates.begin() + 3, plates.end()));
+  std::multiset<std::string> owed;
+  for (const auto& p : Plates()) {
+    if (!answered.count(p)) owed.insert(p);
+  }
+  EXPECT_EQ(Asked(service), owed);
   ASSERT_TRUE(WaitUntil(
       [&] {
         w = app.Dump("resumed")["MainWindow"];

@@ -41,9 +41,12 @@ TEST(SessionE2E, TheLastSessionComesBackAtStart) {
   WaitUntil(
       [&] {
         w = app.Dump("main")["MainWindow"];
-        // The lists fill once the rows are read, after the window shows.
+        // The lists fill once the rows are read, after the window shows; the counts line
+        // follows them at its next paint.
         return w["组合框1"]["items"].size() == 53 && w["组合框1"]["current"] == 4 &&
-               w["超级列表框3"]["rows"] == 3;
+               w["超级列表框3"]["rows"] == 3 &&
+               w["透明标签_结果统计"]["text"] ==
+                   "可用：1  占用：0  逾期：0  未得结果：0  未查询：2";
       },
       20s, 100ms);
   EXPECT_EQ(w["组合框1"]["current"], 4);
@@ -51,6 +54,7 @@ TEST(SessionE2E, TheLastSessionComesBackAtStart) {
   EXPECT_EQ(w["选择夹2"]["current"], 2);
   EXPECT_EQ(w["超级列表框3"]["rows"], 3);
   EXPECT_EQ(w["超级列表框1"]["rows"], 1);
+  EXPECT_EQ(w["透明标签_结果统计"]["text"], "可用：1  占用：0  逾期：0  未得结果：0  未查询：2");
   EXPECT_NE(w["编辑框_日志"]["text"].get<std::string>().find(
                 "已恢复上次的数据：1个号段，3个号牌，其中1个可用"),
             std::string::npos);

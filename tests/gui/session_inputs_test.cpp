@@ -2,6 +2,7 @@
 // lists fill off the window's thread while the controls that need them wait), every stored input
 // with it (the region once the region fill has run), and a changed input is kept.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -162,6 +163,12 @@ TEST_F(SessionInputsTest, EveryStoredInputComesBackAfterTheWindowShows) {
        [&] {
          return state.segments().Checked(0) && !state.segments().Checked(1) &&
                 state.segments().Checked(2);
+       }},
+      // Every seventh row answered, by turns occupied and available.
+      {"透明标签_结果统计",
+       [&] {
+         return window->findChild<QLabel*>(QString::fromUtf8("透明标签_结果统计"))->text() ==
+                QString::fromUtf8("可用：1429  占用：1429  逾期：0  未得结果：0  未查询：17142");
        }},
   };
   for (const Case& c : cases) EXPECT_EVENTUALLY(c.back()) << c.input;

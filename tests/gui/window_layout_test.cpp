@@ -63,6 +63,8 @@ class WindowLayoutTest : public test::WindowFixture {
     ASSERT_EVENTUALLY_EQ(window->queryList()->model()->rowCount(), 40);
     ASSERT_EVENTUALLY_EQ(window->segmentList()->model()->rowCount(), 20);
     ASSERT_EVENTUALLY(!window->logBox()->toPlainText().isEmpty());
+    // A current row: its plate, the widest kind, is drawn under the list.
+    window->queryList()->setCurrentIndex(window->queryList()->model()->index(0, 1));
   }
 
   // Every visible control of the window with `tab` current: its size hint fits (for the ones that

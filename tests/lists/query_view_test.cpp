@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -98,10 +99,13 @@ TEST(QueryViewTest, OrdersAndFilters) {
   QueryList list;
   FillAnsweredRows(list);
   list.Append(std::vector<Text>{"A2"}, "2023-01-01", RowNumbering::ZeroBased);  // id 5 as A7
+  // 靓号分 of the first four rows; the last two are not scored yet and count as 0.
+  const std::vector<std::uint8_t> scores = {10, 50, 10, 90};
   const struct {
     const char* name;
     ViewChoice choice;
     std::vector<Text> plates;
+    ViewMarks marks = {};
   } cases[] = {
       {"list", {}, {"A5", "A3", "A9", "A1", "A7", "A2"}},
       {"plate", {ViewOrder::Plate, false, {}}, {"A1", "A2", "A3", "A5", "A7", "A9"}},
@@ -113,10 +117,17 @@ TEST(QueryViewTest, OrdersAndFilters) {
       {"only 未查询 by plate", {ViewOrder::Plate, false, Kind::NotQueried}, {"A2", "A7"}},
       {"only 逾期", {ViewOrder::List, false, Kind::Overdue}, {"A9"}},
       {"only 可用", {ViewOrder::List, false, Kind::Available}, {"A5"}},
+      {"score", {ViewOrder::Score, false, {}}, {"A1", "A3", "A5", "A9", "A7", "A2"}, {scores}},
+      {"score down", {ViewOrder::Score, true, {}}, {"A2", "A7", "A9", "A5", "A3", "A1"}, {scores}},
+      {"only 未查询 by score", {ViewOrder::Score, false, Kind::NotQueried}, {"A7", "A2"}, {scores}},
+      {"only 收藏 by score",
+       {ViewOrder::Score, false, {}, true},
+       {"A3", "A9", "A2"},
+       {scores, [](std::string_view p) { return p == "A3" || p == "A9" || p == "A2"; }}},
   };
   for (const auto& c : cases) {
     QueryView view;
-    view.Build(list, c.choice, false);
+    view.Build(list, c.choice, false, c.marks);
     EXPECT_EQ(Plates(list, view), c.plates) << c.name;
     for (std::size_t i = 0; i < view.Size(); ++i) EXPECT_EQ(view.ViewRow(view.RealRow(i)), i);
   }
@@ -240,7 +251,8 @@ TEST(QueryViewTest, FreshAndExtendedPlateOrdersAgreeWithASort) {
 // Every choice, brought up to date from the rows a step changed, shows what a fresh build shows:
 // rows leave and enter a filtered view, column 2 gets texts that rank between the others, rows
 // are appended, equal keys keep list order, and a command that moves rows is noticed. Scores
-// and stars come with the rows' indices.
+// and stars come with the rows' indices. A view rescored at each step by other scores (another
+// 我的数字) shows what a fresh build with those scores shows.
 TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
   const Text p16 = "0123456789ABCDEF";
   const Text nul(1, '\0');
@@ -325,7 +337,17 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
   }
   std::vector<std::uint8_t> scores(100);
   for (std::size_t r = 0; r < scores.size(); ++r) scores[r] = static_cast<std::uint8_t>(r * 37 % 5);
-  const ViewMarks marks{scores, [](std::string_view plate) { return plate.starts_with("A"); }};
+  auto starred = [](std::string_view plate) { return plate.starts_with("A"); };
+  const ViewMarks marks{scores, starred};
+  // Other scores, one step's for each step: some rows not scored yet, many equal scores.
+  std::vector<std::vector<std::uint8_t>> newerScores;
+  for (std::size_t step = 0; step < std::size(steps); ++step) {
+    std::vector<std::uint8_t> s(30 + step * 7);
+    for (std::size_t r = 0; r < s.size(); ++r) {
+      s[r] = static_cast<std::uint8_t>((r * (step + 3) + step) % 4 * 25);
+    }
+    newerScores.push_back(std::move(s));
+  }
   for (const ViewChoice& choice : choices) {
     SCOPED_TRACE(testing::Message()
                  << "order " << static_cast<int>(choice.order)
@@ -339,9 +361,11 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
                 RowNumbering::OneBased);
     ChangedRows changed;
     list.AddObserver(&changed);
-    QueryView view;
+    QueryView view, rescored;
     view.Build(list, choice, false, marks);
-    for (const auto& step : steps) {
+    rescored.Build(list, choice, false, marks);
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+      const auto& step = steps[k];
       step.apply(list);
       std::vector<RowRange> rows = changed.Take();
       if (!step.heard) rows.clear();
@@ -353,9 +377,6 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
         ++told;
         EXPECT_EQ(RealRows(view), before) << step.name;
       });
-      QueryView fresh;
-      fresh.Build(list, choice, false, marks);
-      ASSERT_EQ(RealRows(view), RealRows(fresh)) << step.name;
       EXPECT_LE(told, 1) << step.name;
       if (!told) {
         EXPECT_EQ(RealRows(view), before) << step.name;
@@ -363,16 +384,25 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
       if (step.still) {
         EXPECT_EQ(told, 0) << step.name;
       }
+      const ViewMarks newer{newerScores[k], starred};
+      rescored.Rescore(list, rows, newer);
       std::vector<std::size_t> asked;  // every row and two past the end, many times over
-      for (int k = 0; k < 6; ++k) {
+      for (int n = 0; n < 6; ++n) {
         for (std::size_t r = 0; r < list.Size() + 2; ++r) asked.push_back(r);
       }
-      const std::vector<std::optional<std::size_t>> many = view.ViewRows(asked);
-      ASSERT_EQ(many.size(), asked.size());
-      for (std::size_t k = 0; k < asked.size(); ++k) {
-        ASSERT_EQ(view.ViewRow(asked[k]), fresh.ViewRow(asked[k]))
-            << step.name << ", row " << asked[k];
-        ASSERT_EQ(many[k], fresh.ViewRow(asked[k])) << step.name << ", row " << asked[k];
+      for (auto [got, what, m] :
+           {std::tuple{&view, "updated", &marks}, std::tuple{&rescored, "rescored", &newer}}) {
+        QueryView fresh;
+        fresh.Build(list, choice, false, *m);
+        ASSERT_EQ(RealRows(*got), RealRows(fresh)) << step.name << ", " << what;
+        const std::vector<std::optional<std::size_t>> many = got->ViewRows(asked);
+        ASSERT_EQ(many.size(), asked.size());
+        for (std::size_t a = 0; a < asked.size(); ++a) {
+          ASSERT_EQ(got->ViewRow(asked[a]), fresh.ViewRow(asked[a]))
+              << step.name << ", " << what << ", row " << asked[a];
+          ASSERT_EQ(many[a], fresh.ViewRow(asked[a]))
+              << step.name << ", " << what << ", row " << asked[a];
+        }
       }
     }
     list.RemoveObserver(&changed);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "lists/query_list.h"
 #include "lists/query_view.h"
 #include "text/encoding.h"
@@ -76,21 +80,56 @@ TEST(Shortlist, StarsStayWithTheirPlates) {
   }
 }
 
+// The plates in the order they were starred (neither sorted nor reversed), kept through an
+// unstar in the middle and a star given again; notes cut after kNoteCharacters characters, never
+// inside a two-byte character, on SetNote and on Restore alike.
 TEST(Shortlist, KeepsItsOrderAndShortNotes) {
   Shortlist starred;
-  starred.Star(Gbk("京A1"));
-  starred.Star(Gbk("京A2"));
-  starred.Star(Gbk("京A3"));
-  starred.Unstar(Gbk("京A2"));
-  const Text longNote = Gbk(std::string(Shortlist::kNoteCharacters + 5, 'x'));
-  starred.SetNote(Gbk("京A3"), longNote);
-  const std::vector<ShortlistEntry> want{
-      {Gbk("京A1"), {}}, {Gbk("京A3"), longNote.substr(0, Shortlist::kNoteCharacters)}};
-  EXPECT_EQ(starred.Entries(), want);
+  for (const char* plate : {"京B20", "京C30", "京A10", "京D40"}) starred.Star(Gbk(plate));
+  starred.Unstar(Gbk("京C30"));
+  EXPECT_TRUE(starred.SetNote(Gbk("京D40"), Gbk("最后")));  // its place moved up by the unstar
+  starred.Star(Gbk("京C30"));
+  std::vector<std::string> order;
+  for (const ShortlistEntry& e : starred.Entries()) order.push_back(GbkToUtf8(e.plate));
+  EXPECT_EQ(order, (std::vector<std::string>{"京B20", "京A10", "京D40", "京C30"}));
+  EXPECT_EQ(starred.Note(Gbk("京D40")), Gbk("最后"));
+  EXPECT_EQ(starred.Note(Gbk("京C30")), Text()) << "a star given again starts without a note";
+
+  static_assert(Shortlist::kNoteCharacters == 40);
+  auto repeat = [](const char* piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::string note;  // UTF-8
+    std::string kept;
+  } notes[] = {
+      {"40 characters", repeat("好", 40), repeat("好", 40)},
+      {"45 characters", repeat("好", 40) + "号牌留给爸", repeat("好", 40)},
+      {"39 letters, then two characters", repeat("x", 39) + "妈妈", repeat("x", 39) + "妈"},
+      {"mixed, 41 characters", repeat("8号", 20) + "A", repeat("8号", 20)},
+      {"spaces round it", "  给妈妈　", "给妈妈"},
+  };
+  for (const auto& c : notes) {
+    Shortlist one;
+    one.Star(Gbk("京A88888"));
+    one.SetNote(Gbk("京A88888"), Gbk(c.note));
+    EXPECT_EQ(GbkToUtf8(one.Note(Gbk("京A88888"))), c.kept) << c.what;
+    one.Restore(std::vector<ShortlistEntry>{{Gbk("京A88888"), Gbk(c.note)}});
+    EXPECT_EQ(GbkToUtf8(one.Note(Gbk("京A88888"))), c.kept) << c.what << ", restored";
+  }
+
+  // Restore keeps the order it is given and the first of a plate given twice.
   Shortlist restored;
-  restored.Restore(std::vector<ShortlistEntry>{want[0], want[1], {Gbk("京A1"), Gbk("again")}});
+  restored.Restore(std::vector<ShortlistEntry>{{Gbk("京Z9"), {}},
+                                               {Gbk("京A1"), Gbk("一")},
+                                               {Gbk(" 京Z9"), Gbk("again")},
+                                               {Gbk("京M5"), {}}});
+  const std::vector<ShortlistEntry> want{
+      {Gbk("京Z9"), {}}, {Gbk("京A1"), Gbk("一")}, {Gbk("京M5"), {}}};
   EXPECT_EQ(restored.Entries(), want);
-  EXPECT_TRUE(restored.IsStarred(Gbk("京A3")));
 }
 
 }  // namespace

@@ -151,6 +151,33 @@ TEST_F(QueryDispatcherTest, NewRunAfterAStopKeepsTheLateAnswersAndItsOwnCounters
   EXPECT_LE(h.Report()["maxConcurrent"], 2);
 }
 
+// A row the stopped run's late worker is still asking is owed to the new run as well: the new
+// run ends only with that answer, also when it has asked every other row before it comes.
+TEST_F(QueryDispatcherTest, NewRunEndsOnlyWithTheLateAnswers) {
+  StartQueryRun(h.context);
+  ASSERT_TRUE(WaitHeld(2));
+  StopQueryRun(*h.context);
+  ASSERT_TRUE(h.controls->WaitFor("finished"));
+
+  StartQueryRun(h.context);
+  // Row 1's late query stays at the service; row 0's answers, and the new run asks 2, 3 and 4.
+  for (std::size_t r : {0, 2, 3, 4}) h.ReleasePlate(kPlates[r]);
+  ASSERT_TRUE(QueryHarness::WaitUntil([&] { return h.controls->Last("remaining:") == "1"; }));
+  std::this_thread::sleep_for(300ms);  // time for an end that must not come
+  EXPECT_EQ(h.controls->Count("finished"), 1);
+  EXPECT_EQ(h.controls->Last("start:"), "0");
+  EXPECT_EQ(Held(), 1);
+
+  h.Release();
+  ASSERT_TRUE(h.controls->WaitFor("finished", 2));
+  auto events = h.controls->Events();
+  EXPECT_EQ(
+      std::vector<std::string>(events.end() - 5, events.end()),
+      (std::vector<std::string>{"remaining:0", "start:1", "stop:0", "box:查询结束！", "finished"}));
+  EXPECT_EQ(h.list.Status(1), RowStatus::Occupied);
+  EXPECT_EQ(h.Report()["requests"], 5);
+}
+
 TEST_F(QueryDispatcherTest, SecondRunClearsColoursAndStatusesFirst) {
   h.Release();  // nothing is held from here on
   StartQueryRun(h.context);

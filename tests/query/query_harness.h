@@ -118,6 +118,11 @@ class QueryHarness {
     HttpRequest(base() + "/query/release", kHttpPost,
                 count < 0 ? Text() : "count=" + std::to_string(count));
   }
+  // Lets the held query of `plateUtf8` go out of turn, or that query as soon as it comes.
+  void ReleasePlate(const std::string& plateUtf8) const {
+    HttpRequest(base() + "/query/release", kHttpPost,
+                "plate=" + UrlEncode(Gbk(plateUtf8), true, true));
+  }
 
   // Polls `ready` until it holds or the time is up.
   static bool WaitUntil(const std::function<bool()>& ready,

@@ -1,8 +1,11 @@
 // A long run with faults injected at a fifth of the queries (a tenth as long under the
 // sanitizers): every row ends in exactly one state and the counters agree with the rows. Faults
-// that come in a row pause the run; the run's clock is moved on at once, so each pause ends with
-// a retry.
+// that come in a row pause the run, and so does an outage halfway; the run's clock is moved on
+// at once, so a pause ends with a retry unless an answer still on its way ends it first.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 #include "query_harness.h"
 #include "support/soak.h"
@@ -23,15 +26,30 @@ TEST(QueryRunUnderFaults, EveryRowEndsInOneStateAndTheCountersAgree) {
   // Every hundredth plate is overdue.
   for (int i = 0; i < kRows; i += 100) h.overdue.Append(Gbk("*" + plates[i] + "*"));
 
+  // Every pause says so in the log, also one that an answer still on its way ended before the
+  // loop below saw it. The run's last line may come after this test's end.
+  auto pauses = std::make_shared<std::atomic<int>>(0);
+  h.context->log = [pauses](const Text& line) {
+    if (line.find(Gbk("查询已暂停")) != Text::npos) ++*pauses;
+  };
   StartQueryRun(h.context);
-  int pauses = 0;
+  // Whether the drawn faults come in a row long enough to pause depends on how the two workers
+  // meet them; halfway the service is down until the run has paused, so every run pauses.
+  enum { Before, Down, Back } outage = Before;
   while (!h.controls->WaitFor("finished", 1, std::chrono::milliseconds(20))) {
+    if (outage == Before && h.list.OwedCount() <= kRows / 2) {
+      HttpRequest(h.base() + "/query/outage", kHttpPost, "query=drop");
+      outage = Down;
+    } else if (outage == Down && pauses->load() > 0) {
+      HttpRequest(h.base() + "/query/outage", kHttpPost, "query=none");
+      outage = Back;
+    }
     std::lock_guard lock(h.state.mutex);
     if (h.state.current->paused) {
-      ++pauses;
       h.clockSeconds = h.state.current->retryAt;
     }
   }
+  EXPECT_EQ(outage, Back);
 
   const Text date = "2024-03-07";
   int green = 0, red = 0, blue = 0, failed = 0, messages = 0;
@@ -64,9 +82,7 @@ TEST(QueryRunUnderFaults, EveryRowEndsInOneStateAndTheCountersAgree) {
   auto report = h.Report();
   // The rows of a streak are asked again after the pause.
   EXPECT_GE(report["requests"], kRows - blue);
-  if (!kSanitizedBuild) {
-    EXPECT_GT(pauses, 0);  // a streak long enough to pause comes by chance in the full run only
-  }
+  EXPECT_GT(pauses->load(), 0);
   EXPECT_LE(report["maxConcurrent"], 2);
   EXPECT_EQ(h.state.inFlight, 0);
 }

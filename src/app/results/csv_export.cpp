@@ -3,26 +3,23 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "files/file_io.h"
 #include "lists/result_kind.h"
+#include "platform/local_time.h"
 #include "text/encoding.h"
 
 namespace cheyu {
 
 std::string LocalTimeText(std::uint32_t secondsSince1970) {
   if (secondsSince1970 == 0) return {};
-  std::time_t t = static_cast<std::time_t>(secondsSince1970);
-  std::tm tm{};
-#ifdef _WIN32
-  if (localtime_s(&tm, &t) != 0) return {};
-#else
-  if (!localtime_r(&t, &tm)) return {};
-#endif
+  const std::optional<std::tm> tm = LocalTime(static_cast<std::time_t>(secondsSince1970));
+  if (!tm) return {};
   char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm->tm_year + 1900,
+                tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec);
   return text;
 }
 

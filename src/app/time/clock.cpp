@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
+
+#include "platform/local_time.h"
 
 namespace cheyu {
 
@@ -11,14 +14,10 @@ double Clock::SteadySeconds() const {
 }
 
 LocalDateTime SystemClock::Now() const {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-#ifdef _WIN32
-  if (localtime_s(&tm, &now) != 0) return {};
-#else
-  if (!localtime_r(&now, &tm)) return {};
-#endif
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, true};
+  const std::optional<std::tm> tm = LocalTime(std::time(nullptr));
+  if (!tm) return {};
+  return {tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday, tm->tm_hour,
+          tm->tm_min,         tm->tm_sec,     true};
 }
 
 }  // namespace cheyu

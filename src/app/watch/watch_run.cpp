@@ -156,8 +156,9 @@ WatchRunReport WatchRunWorker(AppState& state, const WatchRunJob& job, HarvestPo
   }
 
   if (!job.segmentUrl.empty() && !stop.stop_requested()) {
+    // The user's ticks on the segments stay from run to run where the site still offers them.
     SegmentHarvestWorker(job.segmentUrl, job.cookies, job.segmentSuffix, state.segments(), controls,
-                         stop);
+                         stop, kMaxHarvestPages, SegmentTicks::Kept);
   }
   report.outcome = WatchOutcome::Complete;
   return report;

@@ -11,11 +11,16 @@
 namespace cheyu {
 namespace {
 
+// The user's folder of `kind`, else the home folder.
+QString UserFolder(QStandardPaths::StandardLocation kind) {
+  QString folder = QStandardPaths::writableLocation(kind);
+  return folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::homePath() : folder;
+}
+
 QString StartFolder(const NumberFileFolder& folder) {
   QString last = QString::fromStdString(folder.Get());
   if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
-  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return documents.isEmpty() ? QDir::homePath() : documents;
+  return UserFolder(QStandardPaths::DocumentsLocation);
 }
 
 }  // namespace
@@ -47,6 +52,24 @@ std::optional<QString> ChooseTableFile(QWidget* owner, NumberFileFolder& folder)
   if (name.isEmpty()) return std::nullopt;
   folder.Set(QFileInfo(name).absolutePath().toStdString());
   return name;
+}
+
+std::optional<QString> ChooseSharePicture(QWidget* owner, const QString& name, QString& folder) {
+  const QString start = !folder.isEmpty() && QFileInfo(folder).isDir()
+                            ? folder
+                            : UserFolder(QStandardPaths::PicturesLocation);
+  QFileDialog dialog(owner, Ui("分享收藏"));
+  dialog.setObjectName(QStringLiteral("对话框_分享收藏"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(Ui("PNG图片（*.png） (*.png)"));
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  dialog.setDirectory(start);
+  dialog.selectFile(name);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  QString chosen = dialog.selectedFiles().first();
+  folder = QFileInfo(chosen).absolutePath();
+  return chosen;
 }
 
 std::filesystem::path ToPath(const QString& name) {

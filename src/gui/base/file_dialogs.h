@@ -22,6 +22,11 @@ std::optional<QString> ChooseNumberFile(QFileDialog& dialog, bool save, NumberFi
 // file, nothing when cancelled. The chosen file's folder becomes the next one.
 std::optional<QString> ChooseTableFile(QWidget* owner, NumberFileFolder& folder);
 
+// The save dialog of 分享收藏 (object name 对话框_分享收藏) over `owner`, proposing `name` in
+// `folder` (empty: the user's pictures folder); the chosen file, nothing when cancelled. The
+// chosen file's folder becomes `folder`.
+std::optional<QString> ChooseSharePicture(QWidget* owner, const QString& name, QString& folder);
+
 // A chosen file name as a path.
 std::filesystem::path ToPath(const QString& name);
 

@@ -106,9 +106,8 @@ void QueryViewModel::Rebuild() {
   };
   if (marksChanged_) {
     marksChanged_ = false;
-    changed_.Take();
     announce();
-    view_.Build(list_, choice_, true, Marks());
+    view_.Rescore(list_, changed_.Take(), Marks());
   } else {
     view_.Update(list_, changed_.Take(), Marks(), announce);
   }

@@ -83,6 +83,11 @@ void InstallHarvestProbe(AppState& state) {
       if (QTableView* v = FindTable(first)) Tick(v, rest);
       return true;
     }
+    if (verb == "row") {
+      QTableView* v = FindTable(first);
+      if (v && v->model()) v->setCurrentIndex(v->model()->index(rest.toInt(), 1));
+      return true;
+    }
     if (verb == "tab") {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         if (auto* t = top->findChild<QTabWidget*>(first))

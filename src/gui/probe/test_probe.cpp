@@ -4,22 +4,30 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 namespace cheyu {
 namespace {
@@ -64,6 +72,19 @@ QJsonObject Describe(QWidget* w) {
     }
     o["columns"] = cols;
     o["rows"] = m ? m->rowCount() : 0;
+    // The first rows as shown (in the view's order): each cell's text and tooltip.
+    QJsonArray cells, tips;
+    for (int r = 0; m && r < std::min(m->rowCount(), 100); ++r) {
+      QJsonArray row, rowTips;
+      for (int c = 0; c < m->columnCount(); ++c) {
+        row.append(m->index(r, c).data().toString());
+        rowTips.append(m->index(r, c).data(Qt::ToolTipRole).toString());
+      }
+      cells.append(row);
+      tips.append(rowTips);
+    }
+    o["cells"] = cells;
+    o["tips"] = tips;
   }
   return o;
 }
@@ -120,14 +141,88 @@ void TestProbe::Poll() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (auto* b = top->findChild<QAbstractButton*>(arg)) b->click();
     }
-  } else if (verb == "menu") {
-    // A popup menu's item, by its text, as the user would pick it.
+  } else if (verb == "press") {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-      for (QAction* action : top->findChildren<QAction*>()) {
+      if (auto* b = top->findChild<QAbstractButton*>(arg)) {
+        QTimer::singleShot(0, b, &QAbstractButton::click);
+      }
+    }
+  } else if (verb == "answer-file") {
+    QJsonObject answer{{"answered", false}};
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(top);
+      if (!dialog || !dialog->isVisible()) continue;
+      const QStringList proposed = dialog->selectedFiles();
+      answer = QJsonObject{
+          {"answered", true},
+          {"dialog", dialog->objectName()},
+          {"proposed", proposed.isEmpty() ? QString() : QFileInfo(proposed.first()).fileName()}};
+      dialog->selectFile(arg);
+      // After this command is done: the dialog's own loop then returns to its caller.
+      QTimer::singleShot(0, dialog, &QDialog::accept);
+      break;
+    }
+    QFile f(dir_.filePath("answer-file.json"));
+    if (f.open(QIODevice::WriteOnly)) f.write(QJsonDocument(answer).toJson());
+  } else if (verb == "grab") {
+    const QString name = arg.section(' ', 0, 0);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* w = top->findChild<QWidget*>(name))
+        w->grab().save(dir_.filePath(arg.section(' ', 1)));
+    }
+  } else if (verb == "clipboard") {
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (!image.isNull()) image.save(dir_.filePath(arg));
+  } else if (verb == "menu") {
+    // A popup menu's item, by its text, as the user would pick it: from the menu that is open,
+    // which the pick closes, else from any menu.
+    auto pick = [&arg](QWidget* owner) {
+      for (QAction* action : owner->findChildren<QAction*>()) {
         if (action->objectName() == arg || action->text() == arg) {
           action->trigger();
-          break;
+          return true;
         }
+      }
+      return false;
+    };
+    bool picked = false;
+    if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      open->hide();
+      picked = pick(open);
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!picked) picked = pick(top);
+    }
+  } else if (verb == "contextmenu") {
+    // A right-click in the middle of the row's plate cell, as the mouse sends it.
+    const QString name = arg.section(' ', 0, 0);
+    const int row = arg.section(' ', 1).toInt();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* view = top->findChild<QTableView*>(name);
+      if (!view || !view->model() || row >= view->model()->rowCount()) continue;
+      const QModelIndex index =
+          view->model()->index(row, std::min(1, view->model()->columnCount() - 1));
+      view->scrollTo(index);
+      const QPoint at = view->visualRect(index).center();
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(view->viewport(), &event);
+    }
+  } else if (verb == "choose") {
+    const QString name = arg.section(' ', 0, 0), text = arg.section(' ', 1);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* box = top->findChild<QComboBox*>(name); box && box->findText(text) >= 0) {
+        box->setCurrentIndex(box->findText(text));
+      }
+    }
+  } else if (verb == "input") {
+    const QString name = arg.section(' ', 0, 0), text = arg.section(' ', 1);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QInputDialog*>(top);
+      if (!dialog) dialog = top->findChild<QInputDialog*>(name);
+      if (dialog && dialog->objectName() == name && dialog->isVisible()) {
+        dialog->setTextValue(text);
+        dialog->accept();
+        break;
       }
     }
   } else {

@@ -32,11 +32,13 @@
 #include "gui/panels/choice_panel.h"
 #include "gui/panels/filter_panel.h"
 #include "gui/panels/harvest_panel.h"
+#include "gui/panels/plate_panel.h"
 #include "gui/panels/query_list_panel.h"
 #include "gui/panels/query_panel.h"
 #include "gui/panels/results_panel.h"
 #include "gui/panels/segment_list_panel.h"
 #include "gui/panels/watch_panel.h"
+#include "gui/plate/plate_view.h"
 #include "gui/ports/qt_shell_port.h"
 #include "gui/window/keyboard_shortcuts.h"
 #include "gui/window/window_layout.h"
@@ -267,7 +269,7 @@ QWidget* MainWindow::BuildFilterTab() {
       Label("透明标签_号码规律",
             "*号码规律：对字母后的5位（新能源6位）从末尾对齐比较；A-F代表数字（同字母同数"
             "字，异字母异数字），X代表任意字符，数字和其他字母代表自身，字母A-F或X本身加"
-            "引号写作\"A\"；另有尾号N、顺子、豹子、不含N；多条用,或，分隔，满足一条即可*");
+            "引号写作\"A\"；另有尾号N、顺子、豹子、不含N；多条用,，、;或；分隔，满足一条即可*");
   patternHint->setWordWrap(true);
   patternHint->setStyleSheet("color: #c0392b;");
   grid->addWidget(Label("透明标签_规律", "号码规律："), 3, 0);
@@ -355,6 +357,15 @@ QWidget* MainWindow::BuildQueryTab() {
 
   queryList_ = ReportView("超级列表框3", kQueryColumns);
   inner->addWidget(queryList_, 1);
+  // Under the list: the current row's plate as it looks on the car, and the starred plates as
+  // one picture to share.
+  auto* plateRow = new QHBoxLayout;
+  platePreview_ = Named(new PlateView, "图片框_号牌预览");
+  shareButton_ = Button("按钮_分享收藏", "分享收藏");
+  plateRow->addWidget(platePreview_);
+  plateRow->addWidget(shareButton_);
+  plateRow->addStretch(1);
+  inner->addLayout(plateRow);
   col->addWidget(box);
   return page;
 }
@@ -416,6 +427,8 @@ void MainWindow::BuildPanels() {
                                  state_, queryListPanel_->queryModel());
   connect(queryListPanel_, &QueryListPanel::starsChanged, resultsPanel_,
           &ResultsPanel::StarsChanged);
+  platePanel_ =
+      new PlatePanel({queryList_, platePreview_, shareButton_, regionCombo_, this}, state_);
   // What the query list's menu asks for, the query and results panels do.
   connect(queryListPanel_, &QueryListPanel::queryRunRequested, queryPanel_, &QueryPanel::StartRun);
   connect(queryListPanel_, &QueryListPanel::tableExportRequested, resultsPanel_,

@@ -25,6 +25,8 @@ class BrowserView;
 class ChoicePanel;
 class FilterPanel;
 class HarvestPanel;
+class PlatePanel;
+class PlateView;
 class QtShellPort;
 class QueryListPanel;
 class QueryPanel;
@@ -78,6 +80,8 @@ class MainWindow : public QMainWindow {
   QTableView* queryList() const { return queryList_; }
   QComboBox* showCombo() const { return showCombo_; }
   QComboBox* orderCombo() const { return orderCombo_; }
+  PlateView* platePreview() const { return platePreview_; }
+  QPushButton* shareButton() const { return shareButton_; }
   QGroupBox* noticePanel() const { return noticePanel_; }
   QLabel* noticeLabel() const { return noticeLabel_; }
   QPlainTextEdit* logBox() const { return logBox_; }
@@ -92,6 +96,7 @@ class MainWindow : public QMainWindow {
   QueryListPanel* queryListPanel() const { return queryListPanel_; }
   ResultsPanel* resultsPanel() const { return resultsPanel_; }
   WatchPanel* watchPanel() const { return watchPanel_; }
+  PlatePanel* platePanel() const { return platePanel_; }
 
   // Replaces the browser placeholder of tab 0 with the real view.
   void SetBrowserWidget(QWidget* browser);
@@ -150,6 +155,8 @@ class MainWindow : public QMainWindow {
   QComboBox* showCombo_ = nullptr;
   QComboBox* orderCombo_ = nullptr;
   QTableView* queryList_ = nullptr;
+  PlateView* platePreview_ = nullptr;
+  QPushButton* shareButton_ = nullptr;
   QGroupBox* noticePanel_ = nullptr;
   QLabel* noticeLabel_ = nullptr;
   QPlainTextEdit* logBox_ = nullptr;
@@ -162,6 +169,7 @@ class MainWindow : public QMainWindow {
   QueryPanel* queryPanel_ = nullptr;
   ResultsPanel* resultsPanel_ = nullptr;
   WatchPanel* watchPanel_ = nullptr;
+  PlatePanel* platePanel_ = nullptr;
 };
 
 }  // namespace cheyu

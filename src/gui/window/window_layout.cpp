@@ -8,10 +8,10 @@ namespace {
 
 // Below this the tabs' rows of buttons squeeze their texts and the lists show too few rows: at
 // this size both lists show at least eight rows under the filter inputs with their rule text and
-// under the counts and the progress line of a long run; the notice panel (at 76, 220;
-// 328 × 264) fits inside it.
+// between the counts and the progress line of a long run and the plate's preview under the
+// list; the notice panel (at 76, 220; 328 × 264) fits inside it.
 constexpr int kLeastWidth = 760;
-constexpr int kLeastHeight = 600;
+constexpr int kLeastHeight = 640;
 // Neither side of the splitter goes narrower than this.
 constexpr int kLeastTabsWidth = 420;
 constexpr int kLeastLogWidth = 200;
