@@ -10,13 +10,17 @@
 // (bare_query_loop) on the same number file. Goal: >= 0.95 at every delay, both ways.
 //
 // Last, a run of CHEYU_BENCH_QUERY_ROWS rows (100,000 unless set) at 0 ms with the session store
-// off and on, twice each in turn: store on ÷ off (best of two each). While it runs, a reader
-// stands in for the window's event loop: every millisecond it reads the list as the shown table
-// does; the longest such read is printed (goal: <= 50 ms).
+// off and on, in turn (ABBA…): store on ÷ off, of the best runs and of the medians (goal:
+// >= 0.98), the program's CPU time per row on ÷ off, and the share of it the store's writer
+// thread used: the store's own cost, which the loaded machine disturbs less. While it runs, a
+// reader stands in for the window's event loop: every millisecond it reads the list as the shown
+// table does; the longest such read is printed (goal: <= 50 ms).
 //
-// CHEYU_BENCH_ROUNDS sets the turns of each side (7 unless set).
+// CHEYU_BENCH_ROUNDS sets the turns of each side (7 unless set), CHEYU_BENCH_STORE_ROUNDS the
+// runs of each side with the store off and on (3 unless set).
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +30,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,8 +110,36 @@ double ProcessRun(const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 
+// CPU seconds this process has used so far, all its threads (the stand-in is a process of its
+// own): less disturbed by other work on the machine than the time a run takes.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The ids of this process's threads.
+std::set<std::string> ThreadIds() {
+  std::set<std::string> ids;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/self/task", ec))
+    ids.insert(e.path().filename().string());
+  return ids;
+}
+
+// CPU seconds thread `id` of this process has run so far; 0 when it cannot be read.
+double ThreadCpuSeconds(const std::string& id) {
+  std::ifstream stat("/proc/self/task/" + id + "/schedstat");
+  unsigned long long ns = 0;
+  stat >> ns;
+  return static_cast<double>(ns) * 1e-9;
+}
+
 struct RunResult {
   double seconds = -1;
+  double cpuSeconds = 0;
+  double writerCpuSeconds = 0;  // the session store's writer thread
   double longestReadMs = 0;
 };
 
@@ -114,13 +148,16 @@ RunResult StoreRun(cheyu::test::QueryHarness& h, int rows, bool store, int& runs
   h.AddRows(cheyu::test::QueryHarness::NumberedPlates(rows));
   std::optional<cheyu::SessionStore> session;
   cheyu::SegmentList segments;
-  std::string dir;
+  std::string dir, writer;
   if (store) {
     dir =
         (fs::temp_directory_path() / ("cheyu_bench_query_" + std::to_string(::getpid()))).string();
     fs::remove_all(dir);
     fs::create_directories(dir);
+    const std::set<std::string> before = ThreadIds();
     session.emplace(dir, nullptr);
+    for (const std::string& id : ThreadIds())
+      if (!before.contains(id)) writer = id;  // the store's own thread
     session->Watch(segments, h.list);
   }
   std::atomic<bool> done{false};
@@ -141,10 +178,14 @@ RunResult StoreRun(cheyu::test::QueryHarness& h, int rows, bool store, int& runs
     }
   });
   auto start = Clock::now();
+  const double cpuStart = ProcessCpuSeconds();
+  const double writerStart = writer.empty() ? 0 : ThreadCpuSeconds(writer);
   cheyu::StartQueryRun(h.context);
   RunResult result;
   if (h.controls->WaitFor("finished", ++runs, std::chrono::minutes(30))) {
     result.seconds = Seconds(start);
+    result.cpuSeconds = ProcessCpuSeconds() - cpuStart;
+    if (!writer.empty()) result.writerCpuSeconds = ThreadCpuSeconds(writer) - writerStart;
   }
   done = true;
   reader.join();
@@ -234,23 +275,40 @@ int main() {
   }
   fs::remove_all(work);
 
-  // The session store's share at 0 ms: off and on in turn, twice each.
+  // The session store's share at 0 ms: off and on in turn.
   cheyu::test::QueryHarness h({"--query-occupied-rate", "0.3"});
-  double best[2] = {0, 0};
+  const int storeRounds = EnvInt("CHEYU_BENCH_STORE_ROUNDS", 3);
+  std::vector<double> rates[2], cpu[2], writerShare;
   int runs = 0;
-  for (bool store : {false, true, false, true}) {
-    RunResult r = StoreRun(h, bigRun, store, runs);
-    cheyu::HttpRequest(h.base() + "/query/clear", cheyu::kHttpPost);
-    if (r.seconds <= 0) {
-      std::printf("run of %d rows did not finish\n", bigRun);
-      return 1;
+  for (int r = 0; r < storeRounds; ++r) {
+    // Which goes first changes every round (ABBA…).
+    for (bool store : {r % 2 == 1, r % 2 == 0}) {
+      RunResult result = StoreRun(h, bigRun, store, runs);
+      cheyu::HttpRequest(h.base() + "/query/clear", cheyu::kHttpPost);
+      if (result.seconds <= 0) {
+        std::printf("run of %d rows did not finish\n", bigRun);
+        return 1;
+      }
+      const double rate = bigRun / result.seconds;
+      const double cpuPerRow = result.cpuSeconds * 1e6 / bigRun;
+      std::printf(
+          "%d rows at 0 ms, store %-3s: %9.1f rows/s, CPU %6.1f µs/row (the store's writer %5.2f), "
+          "longest read of the list %.2f ms\n",
+          bigRun, store ? "on" : "off", rate, cpuPerRow, result.writerCpuSeconds * 1e6 / bigRun,
+          result.longestReadMs);
+      rates[store].push_back(rate);
+      cpu[store].push_back(cpuPerRow);
+      if (store) writerShare.push_back(result.writerCpuSeconds / result.cpuSeconds);
     }
-    const double rate = bigRun / r.seconds;
-    std::printf("%d rows at 0 ms, store %-3s: %9.1f rows/s, longest read of the list %.2f ms\n",
-                bigRun, store ? "on" : "off", rate, r.longestReadMs);
-    best[store] = std::max(best[store], rate);
   }
-  std::printf("store on / store off at 0 ms (best of two each): %.3f\n", best[1] / best[0]);
+  // Rates: the best is the highest.
+  auto best = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  std::printf("store on / store off at 0 ms, %d runs each: %.3f best (%.3f median)\n", storeRounds,
+              best(rates[1]) / best(rates[0]), Median(rates[1]) / Median(rates[0]));
+  std::printf(
+      "the program's CPU per row, store on / store off (medians): %.3f; the store's writer thread "
+      "used %.2f %% of it (median)\n",
+      Median(cpu[1]) / Median(cpu[0]), Median(writerShare) * 100);
   if (!measured) {
     std::printf("a run did not finish or a row got no answer\n");
     return 1;

@@ -1,13 +1,19 @@
 // bench_session: the session store at a million filtered rows.
 //   * appending 1,000,000 rows through the store, from the first appended row until all are
 //     written, against a plain SQLite bulk insert of the same rows into the same table in one
-//     transaction with one prepared statement (goal: store ≤ 1.2 × plain), run in turn;
-//   * a scattered flush: every third row changed, written (goal: ≤ 1.5 µs per changed row),
-//     beside plain SQLite writing the same rows again with one prepared statement;
+//     transaction with one prepared statement (goal: store ≤ 1.2 × plain);
+//   * a scattered flush: every third row changed, from the first change until all are written
+//     (goal: ≤ 1.5 µs per changed row), beside plain SQLite writing the same rows again in one
+//     transaction with one prepared statement.
+//     Both sides open their files as the store does (page size, write-ahead log, synchronous
+//     NORMAL, no SQLite mutex) and take turns, which going first changing every round; each
+//     figure is printed as the best round (the one the loaded machine disturbed least) and the
+//     median;
 //   * a whole rewrite after 去除重复, and the longest a list command on another thread waited
 //     for the list while it ran (goal: ≤ 50 ms);
 //   * the close with a whole rewrite pending on a file that cannot grow (goal: ≤ 2 s);
 //   * opening and restoring them at start (goal: ≤ 1 s) and the file's bytes per row (≤ 100).
+// CHEYU_BENCH_ROUNDS sets the rounds of each side (5 unless set).
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -17,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +32,7 @@
 
 #include "bench_timing.h"
 #include "lists/overdue_set.h"
+#include "session/session_database.h"
 #include "session/session_restore.h"
 #include "session/session_store.h"
 #include "text/encoding.h"
@@ -35,13 +43,14 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kRows = 1'000'000;
 constexpr int kBatch = 10'000;  // rows per append, as the filter hands them over
-constexpr int kRounds = 3;
 
 double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 using cheyu::bench::Median;
+
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 std::uintmax_t FilesSize(const fs::path& dir) {
   std::uintmax_t total = 0;
@@ -76,23 +85,28 @@ void AppendAll(cheyu::QueryList& queries, const std::vector<cheyu::Text>& plates
   }
 }
 
-struct Plain {
-  double insert;
-  double scattered;
+// Seconds of the two steps of one side's round.
+struct Round {
+  double insert;     // 1,000,000 rows into an empty table
+  double scattered;  // every third row written again
 };
 
 // The same rows into the store's table in one transaction with one prepared statement, then
-// every third row written again the same way.
-Plain PlainSqlite(const std::vector<cheyu::Text>& plates) {
+// every third row written again the same way; the file opened as the store opens its own.
+Round PlainSqlite(const std::vector<cheyu::Text>& plates) {
   const fs::path dir = FreshDir("cheyu_bench_plain");
   sqlite3* db = nullptr;
-  sqlite3_open((dir / "plain.sqlite3").string().c_str(), &db);
-  sqlite3_exec(db,
-               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-               "CREATE TABLE query_rows(idx INTEGER PRIMARY KEY, id INTEGER NOT NULL, plate BLOB "
-               "NOT NULL, column2 BLOB NOT NULL, flags INTEGER NOT NULL, colour INTEGER, answered "
-               "INTEGER NOT NULL);",
-               nullptr, nullptr, nullptr);
+  sqlite3_open_v2((dir / "plain.sqlite3").string().c_str(), &db,
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const std::string pragmas = "PRAGMA page_size=" + std::to_string(cheyu::kSessionPageSize) +
+                              "; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+  sqlite3_exec(
+      db,
+      (pragmas + "CREATE TABLE query_rows(idx INTEGER PRIMARY KEY, id INTEGER NOT NULL, plate BLOB "
+                 "NOT NULL, column2 BLOB NOT NULL, flags INTEGER NOT NULL, colour INTEGER, "
+                 "answered INTEGER NOT NULL);")
+          .c_str(),
+      nullptr, nullptr, nullptr);
   const std::string column2 = "2024-03-07";
   // One transaction, one prepared statement: every `step`th row, written with `flags`.
   auto writeRows = [&](const char* sql, int step, int flags) {
@@ -115,17 +129,23 @@ Plain PlainSqlite(const std::vector<cheyu::Text>& plates) {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return Since(start);
   };
-  Plain plain{writeRows("INSERT INTO query_rows VALUES (?, ?, ?, ?, ?, ?, ?)", 1, 0), 0};
-  plain.scattered =
+  Round round{writeRows("INSERT INTO query_rows VALUES (?, ?, ?, ?, ?, ?, ?)", 1, 0), 0};
+  round.scattered =
       writeRows("INSERT OR REPLACE INTO query_rows VALUES (?, ?, ?, ?, ?, ?, ?)", 3, 2);
   sqlite3_close(db);
   fs::remove_all(dir);
-  return plain;
+  return round;
 }
 
-double StoreAppend(const std::vector<cheyu::Text>& plates) {
+// Every third row changed in the list.
+void ChangeEveryThirdRow(cheyu::QueryList& queries) {
+  for (int i = 0; i < kRows; i += 3) queries.SetStatus(i, cheyu::RowStatus::Available);
+}
+
+// The same through the store: appended in the filter's batches, then every third row changed.
+Round StoreRound(const std::vector<cheyu::Text>& plates) {
   const fs::path dir = FreshDir("cheyu_bench_append");
-  double seconds;
+  Round round;
   {
     cheyu::SegmentList segments;
     cheyu::QueryList queries;
@@ -134,10 +154,14 @@ double StoreAppend(const std::vector<cheyu::Text>& plates) {
     auto start = Clock::now();
     AppendAll(queries, plates);
     session.Flush();
-    seconds = Since(start);
+    round.insert = Since(start);
+    start = Clock::now();
+    ChangeEveryThirdRow(queries);
+    session.Flush();
+    round.scattered = Since(start);
   }
   fs::remove_all(dir);
-  return seconds;
+  return round;
 }
 
 // The longest one call of `command` took while `busy` ran, called over and over beside it.
@@ -162,31 +186,40 @@ double LongestWait(Busy busy, Command command) {
 }  // namespace
 
 int main() {
+  const char* roundsText = std::getenv("CHEYU_BENCH_ROUNDS");
+  const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 5;
   const std::vector<cheyu::Text> plates = Plates();
-  std::vector<double> plain, plainScattered, store;
-  for (int round = 0; round < kRounds; ++round) {
-    const Plain p = PlainSqlite(plates);
-    plain.push_back(p.insert);
-    plainScattered.push_back(p.scattered);
-    store.push_back(StoreAppend(plates));
+  std::vector<double> plain, plainScattered, store, storeScattered;
+  for (int round = 0; round < rounds; ++round) {
+    auto plainRound = [&] {
+      const Round r = PlainSqlite(plates);
+      plain.push_back(r.insert);
+      plainScattered.push_back(r.scattered);
+    };
+    auto storeRound = [&] {
+      const Round r = StoreRound(plates);
+      store.push_back(r.insert);
+      storeScattered.push_back(r.scattered);
+    };
+    if (round % 2 == 0) {
+      plainRound(), storeRound();
+    } else {
+      storeRound(), plainRound();
+    }
   }
-  const double plainMedian = Median(plain), storeMedian = Median(store);
-  const double plainScatteredMedian = Median(plainScattered);
+  const std::size_t changed = (kRows + 2) / 3;
+  auto perRow = [&](double seconds) { return seconds * 1e6 / static_cast<double>(changed); };
 
   const fs::path dir = FreshDir("cheyu_bench_session");
-  double scattered = 0, rewrite = 0, rewriteWait = 0, closeOnFullDisk = 0;
-  std::size_t changed = 0;
+  double rewrite = 0, rewriteWait = 0, closeOnFullDisk = 0;
   {
     cheyu::SegmentList segments;
     cheyu::QueryList queries;
     cheyu::SessionStore session(dir.string(), nullptr);
     session.Watch(segments, queries);
     AppendAll(queries, plates);
+    ChangeEveryThirdRow(queries);
     session.Flush();
-    auto start = Clock::now();
-    for (int i = 0; i < kRows; i += 3, ++changed) queries.SetStatus(i, cheyu::RowStatus::Available);
-    session.Flush();
-    scattered = Since(start);
     auto at = Clock::now();
     queries.RemoveDuplicates();  // holds the list itself while it runs
     rewriteWait = LongestWait([&] { session.Flush(); },
@@ -229,13 +262,20 @@ int main() {
     closeOnFullDisk = Since(start);
     setrlimit(RLIMIT_FSIZE, &old);
   }
-  std::printf("%-58s %8.3f s\n", "plain SQLite insert of 1,000,000 rows (median)", plainMedian);
-  std::printf("%-58s %8.3f s\n", "store 1,000,000 appended rows (median)", storeMedian);
-  std::printf("%-58s %8.3f\n", "store ÷ plain (goal <= 1.2)", storeMedian / plainMedian);
-  std::printf("%-58s %8.3f s\n", "scattered flush, every third row", scattered);
-  std::printf("%-58s %8.3f\n", "µs per changed row (goal <= 1.5)", scattered * 1e6 / changed);
-  std::printf("%-58s %8.3f\n", "µs per row, plain SQLite writing the same rows (median)",
-              plainScatteredMedian * 1e6 / changed);
+  std::printf("%d rounds each; best (median)\n", rounds);
+  std::printf("%-58s %7.3f (%.3f) s\n", "plain SQLite insert of 1,000,000 rows", Best(plain),
+              Median(plain));
+  std::printf("%-58s %7.3f (%.3f) s\n", "store 1,000,000 appended rows", Best(store),
+              Median(store));
+  std::printf("%-58s %7.3f (%.3f)\n", "store ÷ plain (goal <= 1.2)", Best(store) / Best(plain),
+              Median(store) / Median(plain));
+  std::printf("%-58s %7.3f (%.3f)\n", "µs per row, plain SQLite writing every third row",
+              perRow(Best(plainScattered)), perRow(Median(plainScattered)));
+  std::printf("%-58s %7.3f (%.3f)\n", "µs per changed row, scattered flush (goal <= 1.5)",
+              perRow(Best(storeScattered)), perRow(Median(storeScattered)));
+  std::printf("%-58s %7.3f (%.3f)\n", "scattered flush ÷ plain",
+              Best(storeScattered) / Best(plainScattered),
+              Median(storeScattered) / Median(plainScattered));
   std::printf("%-58s %8.3f s\n", "rewrite after 去除重复", rewrite);
   std::printf("%-58s %8.1f\n", "longest list command while it is written, ms (goal <= 50)",
               rewriteWait * 1e3);

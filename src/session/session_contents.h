@@ -44,8 +44,6 @@ struct SessionContents {
   std::vector<QueryRowRecord> queries;
   std::optional<OverdueRecord> overdue;
   std::optional<SessionInputs> inputs;
-  // The first row a stopped query run had not started (what 继续查询 goes on with).
-  std::optional<std::size_t> resumeRow;
   ChoiceRecord choice;  // the starred plates and 我的数字
 };
 

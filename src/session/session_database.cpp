@@ -26,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
+// run_state is no longer read or written; new files still get it, so that a program of the
+// same layout version from before reads them.
 constexpr const char* kSchema = R"(
 CREATE TABLE segments(idx INTEGER PRIMARY KEY, segment BLOB NOT NULL,
                       release_time BLOB NOT NULL, checked INTEGER NOT NULL);
@@ -41,6 +43,11 @@ CREATE TABLE inputs(k INTEGER PRIMARY KEY CHECK (k = 0), region INTEGER NOT NULL
 CREATE TABLE run_state(k INTEGER PRIMARY KEY CHECK (k = 0), resume_row INTEGER);
 CREATE TABLE input_texts(name TEXT PRIMARY KEY, value BLOB NOT NULL);
 )";
+
+// Query rows written by one statement: SQLite's work per statement (starting it, opening the
+// table, ending it) is shared by them.
+constexpr std::size_t kRowsPerStatement = 64;
+constexpr int kQueryRowValues = 7;
 
 // One connection is used by one thread at a time (the opening thread, then the store's writer),
 // so SQLite's own per-connection mutex only costs time.
@@ -71,7 +78,6 @@ class Statement {
   void BindText(int i, std::string_view v) {
     sqlite3_bind_blob(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
   }
-  void BindNull(int i) { sqlite3_bind_null(s_, i); }
   // One step of a statement that changes something; resets it for the next binding.
   bool Step() {
     int rc = sqlite3_step(s_);
@@ -193,11 +199,6 @@ int ReadAll(sqlite3* db, SessionContents& out, bool& gaps) {
   }
   if (out.inputs) {
     if (int rc = ReadInputTexts(db, *out.inputs); rc != SQLITE_OK) return rc;
-  }
-  {
-    Statement s(db, "SELECT resume_row FROM run_state WHERE resume_row IS NOT NULL");
-    if (s.Next()) out.resumeRow = static_cast<std::size_t>(s.Int(0));
-    if (!s.ok()) return s.rc();
   }
   return ReadChoice(db, out.choice);
 }
@@ -353,7 +354,6 @@ SessionContents Salvage(const std::string& path, std::size_t& rows) {
     // The starred plates as far as they can be read.
     if (ReadChoice(db, out.choice) != SQLITE_OK) out.choice.starred.clear();
   }
-  // The resume point is not taken over: its row may be among those lost.
   sqlite3_close_v2(db);
   rows = out.segments.size() + out.queries.size();
   return out;
@@ -387,8 +387,9 @@ Attempt OpenForWriting(const std::string& path, SessionContents& contents) {
   if (version == 0 && objects == 0) {
     const std::string schema =
         std::string(kSchema) + "PRAGMA user_version = " + std::to_string(kSessionSchemaVersion);
-    if (!Exec(a.db, "PRAGMA journal_mode=WAL") || !Exec(a.db, "BEGIN IMMEDIATE") ||
-        !Exec(a.db, schema.c_str()) || !Exec(a.db, "COMMIT"))
+    const std::string pageSize = "PRAGMA page_size=" + std::to_string(kSessionPageSize);
+    if (!Exec(a.db, pageSize.c_str()) || !Exec(a.db, "PRAGMA journal_mode=WAL") ||
+        !Exec(a.db, "BEGIN IMMEDIATE") || !Exec(a.db, schema.c_str()) || !Exec(a.db, "COMMIT"))
       return fail(sqlite3_errcode(a.db));
   } else if (version != kSessionSchemaVersion) {
     return fail(SQLITE_NOTADB);
@@ -555,6 +556,7 @@ std::optional<SessionContents> SessionDatabase::ReadOnly(const std::string& path
 
 SessionDatabase::~SessionDatabase() {
   sqlite3_finalize(writeRow_);
+  sqlite3_finalize(writeRows_);
   sqlite3_finalize(truncate_);
   sqlite3_close_v2(db_);
 }
@@ -576,35 +578,72 @@ bool SessionDatabase::Exec(const char* sql) { return cheyu::Exec(db_, sql); }
 bool SessionDatabase::Begin() { return Exec("BEGIN IMMEDIATE"); }
 bool SessionDatabase::Commit() { return Exec("COMMIT"); }
 void SessionDatabase::Rollback() { Exec("ROLLBACK"); }
-bool SessionDatabase::Savepoint() { return Exec("SAVEPOINT part"); }
-void SessionDatabase::RollbackToSavepoint() {
-  Exec("ROLLBACK TO part");
-  Exec("RELEASE part");
-}
-bool SessionDatabase::ReleaseSavepoint() { return Exec("RELEASE part"); }
 
-bool SessionDatabase::WriteQueryRow(std::size_t index, const QueryRowRecord& r) {
-  sqlite3_stmt* s =
-      Prepared(writeRow_, "INSERT OR REPLACE INTO query_rows VALUES (?, ?, ?, ?, ?, ?, ?)");
-  if (!s) return false;
-  sqlite3_bind_int64(s, 1, static_cast<std::int64_t>(index));
-  sqlite3_bind_int64(s, 2, r.row.id);
-  BindText(s, 3, r.row.plate);
-  BindText(s, 4, r.row.note);
-  sqlite3_bind_int64(s, 5, session_packing::PackFlags({r.row.checked, r.row.status, r.row.owed}));
+namespace {
+
+// Binds `r` to the values first + 1 … first + kQueryRowValues of `s`.
+void BindQueryRow(sqlite3_stmt* s, int first, std::size_t index, const QueryRowRecord& r) {
+  sqlite3_bind_int64(s, first + 1, static_cast<std::int64_t>(index));
+  sqlite3_bind_int64(s, first + 2, r.row.id);
+  BindText(s, first + 3, r.row.plate);
+  BindText(s, first + 4, r.row.note);
+  sqlite3_bind_int64(s, first + 5,
+                     session_packing::PackFlags({r.row.checked, r.row.status, r.row.owed}));
   if (r.plateColour) {
-    sqlite3_bind_int64(s, 6, session_packing::PackColour(*r.plateColour));
+    sqlite3_bind_int64(s, first + 6, session_packing::PackColour(*r.plateColour));
   } else {
-    sqlite3_bind_null(s, 6);
+    sqlite3_bind_null(s, first + 6);
   }
-  sqlite3_bind_int64(s, 7, r.row.answeredAt);
-  return Run(s);
+  sqlite3_bind_int64(s, first + 7, r.row.answeredAt);
+}
+
+// The statement that writes kRowsPerStatement rows (`many`) or one.
+const std::string& WriteRowsSql(bool many) {
+  auto sql = [](std::size_t rows) {
+    std::string s = "INSERT OR REPLACE INTO query_rows VALUES ";
+    for (std::size_t i = 0; i < rows; ++i)
+      s += i ? ", (?, ?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?, ?)";
+    return s;
+  };
+  static const std::string one = sql(1), batch = sql(kRowsPerStatement);
+  return many ? batch : one;
+}
+
+}  // namespace
+
+template <class At>
+bool SessionDatabase::WriteQueryRowsAt(std::size_t count, At at) {
+  std::size_t i = 0;
+  if (count >= kRowsPerStatement) {
+    sqlite3_stmt* s = Prepared(writeRows_, WriteRowsSql(true).c_str());
+    if (!s) return false;
+    for (; count - i >= kRowsPerStatement; i += kRowsPerStatement) {
+      for (std::size_t j = 0; j < kRowsPerStatement; ++j) {
+        const IndexedQueryRow r = at(i + j);
+        BindQueryRow(s, static_cast<int>(j) * kQueryRowValues, r.index, *r.row);
+      }
+      if (!Run(s)) return false;
+    }
+  }
+  if (i == count) return true;
+  sqlite3_stmt* s = Prepared(writeRow_, WriteRowsSql(false).c_str());
+  if (!s) return false;
+  for (; i < count; ++i) {
+    const IndexedQueryRow r = at(i);
+    BindQueryRow(s, 0, r.index, *r.row);
+    if (!Run(s)) return false;
+  }
+  return true;
 }
 
 bool SessionDatabase::WriteQueryRows(std::size_t first, std::span<const QueryRowRecord> rows) {
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (!WriteQueryRow(first + i, rows[i])) return false;
-  return true;
+  return WriteQueryRowsAt(rows.size(), [&](std::size_t i) {
+    return IndexedQueryRow{first + i, &rows[i]};
+  });
+}
+
+bool SessionDatabase::WriteQueryRows(std::span<const IndexedQueryRow> rows) {
+  return WriteQueryRowsAt(rows.size(), [&](std::size_t i) { return rows[i]; });
 }
 
 bool SessionDatabase::TruncateQueryRows(std::size_t size) {
@@ -661,17 +700,6 @@ bool SessionDatabase::WriteInputs(const SessionInputs& inputs) {
 
 bool SessionDatabase::WriteChoice(const ChoiceRecord& record) {
   return cheyu::WriteChoice(db_, record);
-}
-
-bool SessionDatabase::WriteResumeRow(std::optional<std::size_t> row) {
-  Statement s(db_, "INSERT OR REPLACE INTO run_state VALUES (0, ?)");
-  if (!s.ok()) return false;
-  if (row) {
-    s.Bind(1, static_cast<std::int64_t>(*row));
-  } else {
-    s.BindNull(1);
-  }
-  return s.Step();
 }
 
 }  // namespace cheyu

@@ -21,6 +21,10 @@ namespace cheyu {
 inline constexpr char kSessionFileName[] = "session.sqlite3";
 // PRAGMA user_version of the layout this program writes.
 inline constexpr int kSessionSchemaVersion = 1;
+// A new file's page size. Files made before keep theirs (4096). A change spread over the whole
+// list rewrites every page it touches: the same bytes in a quarter of the pages, log frames and
+// writes of 4096-byte pages, and each page costs SQLite work of its own.
+inline constexpr int kSessionPageSize = 16384;
 
 // Why a session that could be read is not written this time.
 enum class SessionReadOnlyCause {
@@ -28,6 +32,12 @@ enum class SessionReadOnlyCause {
   FolderReadOnly,  // the data folder cannot be written
   Busy,            // another process holds the file
   CannotWrite,     // the disk is full or the file cannot be written
+};
+
+// A query row and the index it is written at; the row is the caller's.
+struct IndexedQueryRow {
+  std::size_t index;
+  const QueryRowRecord* row;
 };
 
 class SessionDatabase {
@@ -65,21 +75,16 @@ class SessionDatabase {
   bool Begin();
   bool Commit();
   void Rollback();
-  // A point inside the transaction that a part of it can be undone to.
-  bool Savepoint();
-  void RollbackToSavepoint();
-  bool ReleaseSavepoint();
 
   // Writes rows at indices first, first + 1, … over what is there.
   bool WriteQueryRows(std::size_t first, std::span<const QueryRowRecord> rows);
-  // Writes one row over what is at `index`.
-  bool WriteQueryRow(std::size_t index, const QueryRowRecord& row);
+  // Writes each row over what is at its index.
+  bool WriteQueryRows(std::span<const IndexedQueryRow> rows);
   // Keeps only the rows at indices 0 … size − 1.
   bool TruncateQueryRows(std::size_t size);
   bool WriteSegments(std::span<const SegmentRow> rows);
   bool WriteOverdue(const OverdueRecord& record);
   bool WriteInputs(const SessionInputs& inputs);
-  bool WriteResumeRow(std::optional<std::size_t> row);
   bool WriteChoice(const ChoiceRecord& record);
 
   // From `deadline` on, every statement in progress or started ends with an error (and waiting
@@ -93,10 +98,14 @@ class SessionDatabase {
   explicit SessionDatabase(sqlite3* db);
   bool Exec(const char* sql);
   sqlite3_stmt* Prepared(sqlite3_stmt*& slot, const char* sql);
+  // Writes `count` rows, row i being at(i) (an IndexedQueryRow).
+  template <class At>
+  bool WriteQueryRowsAt(std::size_t count, At at);
 
   sqlite3* db_;
-  // Prepared once and bound for every row.
+  // Prepared once and bound for every row, or for every kRowsPerStatement rows.
   sqlite3_stmt* writeRow_ = nullptr;
+  sqlite3_stmt* writeRows_ = nullptr;
   sqlite3_stmt* truncate_ = nullptr;
   std::atomic<std::chrono::steady_clock::rep> deadline_;
 };

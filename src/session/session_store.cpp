@@ -158,11 +158,6 @@ void SessionStore::SaveOverdue(OverdueRecord record) {
   Change([&](Pending& p) { p.overdue = std::move(record); });
 }
 
-void SessionStore::SaveResumeRow(std::optional<std::size_t> row) {
-  if (!database_) return;
-  Change([&](Pending& p) { p.resumeRow = row; });
-}
-
 void SessionStore::SaveChoice(ChoiceRecord record) {
   if (!database_) return;
   Change([&](Pending& p) { p.choice = std::move(record); });
@@ -226,7 +221,6 @@ bool SessionStore::WritePending(std::unique_lock<std::mutex>& lock, bool closing
     }
     if (!p.inputs) p.inputs = std::move(pending.inputs);
     if (!p.overdue) p.overdue = std::move(pending.overdue);
-    if (!p.resumeRow) p.resumeRow = pending.resumeRow;
     if (!p.choice) p.choice = std::move(pending.choice);
   } else {
     written_ = upTo;
@@ -253,8 +247,31 @@ void SessionStore::TellFailure(bool closing) {
 }
 
 bool SessionStore::Write(const Pending& pending, std::uint64_t layout) {
+  bool otherLayout = false;
+  if (!WriteTransaction(pending, layout, true, otherLayout)) return false;
+  if (!otherLayout) return true;
+  // Query rows copied under another layout than the one told belong to a list whose
+  // notification is still on its way: the rest is written without them, and the whole list
+  // next.
+  {
+    std::lock_guard lock(mutex_);
+    pending_.rewriteQueries = true;
+    pending_.queryRanges.clear();
+  }
+  return WriteTransaction(pending, layout, false, otherLayout);
+}
+
+bool SessionStore::WriteTransaction(const Pending& pending, std::uint64_t layout, bool queries,
+                                    bool& otherLayout) {
   SessionDatabase& db = *database_;
   bool ok = db.Begin();
+  // The query rows first: a copy under another layout ends the transaction before anything
+  // else is written.
+  if (ok && queries && queries_) ok = WriteQueryRows(pending, layout, otherLayout);
+  if (otherLayout) {
+    db.Rollback();
+    return true;
+  }
   if (ok && pending.segments && segments_) {
     std::vector<SegmentRow> rows;
     for (std::size_t i = 0;; ++i) {
@@ -264,73 +281,60 @@ bool SessionStore::Write(const Pending& pending, std::uint64_t layout) {
     }
     ok = db.WriteSegments(rows);
   }
-  // Query rows copied under another layout than the one told belong to a list whose
-  // notification is still on its way: that part is undone and the whole list written next.
-  bool otherLayout = false;
-  if (ok && queries_ && (pending.rewriteQueries || !pending.queryRanges.empty())) {
-    ok = db.Savepoint();
-    if (ok && pending.rewriteQueries) {
-      std::size_t at = 0;
-      for (;;) {
-        std::uint64_t copied;
-        std::vector<QueryRowRecord> rows = queries_->Records(at, kRowsPerCopy, copied);
-        if (copied != layout) {
-          otherLayout = true;
-          break;
-        }
-        if (!(ok = db.WriteQueryRows(at, rows))) break;
-        at += rows.size();
-        if (rows.size() < kRowsPerCopy) break;
-      }
-      if (ok && !otherLayout) ok = db.TruncateQueryRows(at);
-    } else if (ok) {
-      std::vector<std::pair<std::size_t, std::size_t>> ranges = pending.queryRanges;
-      std::sort(ranges.begin(), ranges.end());
-      // Neighbouring ranges are copied together, and only their own rows are written.
-      for (std::size_t i = 0; ok && !otherLayout && i < ranges.size();) {
-        const std::size_t first = ranges[i].first;
-        std::size_t j = i + 1;
-        std::size_t end = ranges[i].second;
-        while (j < ranges.size() && ranges[j].first <= end + kMergeGap &&
-               std::max(end, ranges[j].second) - first <= kRowsPerCopy) {
-          end = std::max(end, ranges[j].second);
-          ++j;
-        }
-        std::uint64_t copied;
-        std::vector<QueryRowRecord> rows = queries_->Records(first, end - first, copied);
-        if (copied != layout) {
-          otherLayout = true;
-          break;
-        }
-        std::size_t written = first;  // rows before this are written
-        for (; i < j && ok; ++i) {
-          const std::size_t from = std::max(ranges[i].first, written);
-          const std::size_t to = std::min(ranges[i].second, first + rows.size());
-          for (std::size_t r = from; r < to && ok; ++r) ok = db.WriteQueryRow(r, rows[r - first]);
-          written = std::max(written, to);
-        }
-        i = j;
-      }
-    }
-    if (ok && otherLayout) {
-      db.RollbackToSavepoint();
-    } else if (ok) {
-      ok = db.ReleaseSavepoint();
-    }
-  }
   if (ok && pending.inputs) ok = db.WriteInputs(*pending.inputs);
   if (ok && pending.overdue) ok = db.WriteOverdue(*pending.overdue);
-  if (ok && pending.resumeRow) ok = db.WriteResumeRow(*pending.resumeRow);
   if (ok && pending.choice) ok = db.WriteChoice(*pending.choice);
   if (ok) ok = db.Commit();
-  if (!ok) {
-    db.Rollback();
-    return false;
+  if (!ok) db.Rollback();
+  return ok;
+}
+
+bool SessionStore::WriteQueryRows(const Pending& pending, std::uint64_t layout, bool& otherLayout) {
+  SessionDatabase& db = *database_;
+  if (pending.rewriteQueries) {
+    std::size_t at = 0;
+    for (;;) {
+      std::uint64_t copied;
+      std::vector<QueryRowRecord> rows = queries_->Records(at, kRowsPerCopy, copied);
+      if (copied != layout) {
+        otherLayout = true;
+        return true;
+      }
+      if (!db.WriteQueryRows(at, rows)) return false;
+      at += rows.size();
+      if (rows.size() < kRowsPerCopy) break;
+    }
+    return db.TruncateQueryRows(at);
   }
-  if (otherLayout) {
-    std::lock_guard lock(mutex_);
-    pending_.rewriteQueries = true;
-    pending_.queryRanges.clear();
+  std::vector<std::pair<std::size_t, std::size_t>> ranges = pending.queryRanges;
+  // Mostly in order already: answers come in row order.
+  if (!std::is_sorted(ranges.begin(), ranges.end())) std::sort(ranges.begin(), ranges.end());
+  // Neighbouring ranges are copied together, and only their own rows are written.
+  std::vector<IndexedQueryRow> changed;
+  for (std::size_t i = 0; i < ranges.size();) {
+    const std::size_t first = ranges[i].first;
+    std::size_t j = i + 1;
+    std::size_t end = ranges[i].second;
+    while (j < ranges.size() && ranges[j].first <= end + kMergeGap &&
+           std::max(end, ranges[j].second) - first <= kRowsPerCopy) {
+      end = std::max(end, ranges[j].second);
+      ++j;
+    }
+    std::uint64_t copied;
+    std::vector<QueryRowRecord> rows = queries_->Records(first, end - first, copied);
+    if (copied != layout) {
+      otherLayout = true;
+      return true;
+    }
+    changed.clear();
+    std::size_t taken = first;  // rows before this are taken
+    for (; i < j; ++i) {
+      const std::size_t from = std::max(ranges[i].first, taken);
+      const std::size_t to = std::min(ranges[i].second, first + rows.size());
+      for (std::size_t r = from; r < to; ++r) changed.push_back({r, &rows[r - first]});
+      taken = std::max(taken, to);
+    }
+    if (!db.WriteQueryRows(changed)) return false;
   }
   return true;
 }

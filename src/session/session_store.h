@@ -63,7 +63,6 @@ class SessionStore {
   void Watch(SegmentList& segments, QueryList& queries);
   void SaveInputs(const SessionInputs& inputs);
   void SaveOverdue(OverdueRecord record);
-  void SaveResumeRow(std::optional<std::size_t> row);
   void SaveChoice(ChoiceRecord record);
   // Waits until everything changed before the call is written, or a try to write it has failed
   // (then false); exit, tests.
@@ -88,11 +87,9 @@ class SessionStore {
     std::vector<std::pair<std::size_t, std::size_t>> queryRanges;  // first, end
     std::optional<SessionInputs> inputs;
     std::optional<OverdueRecord> overdue;
-    std::optional<std::optional<std::size_t>> resumeRow;
     std::optional<ChoiceRecord> choice;
     bool Empty() const {
-      return !segments && !rewriteQueries && queryRanges.empty() && !inputs && !overdue &&
-             !resumeRow && !choice;
+      return !segments && !rewriteQueries && queryRanges.empty() && !inputs && !overdue && !choice;
     }
   };
 
@@ -104,6 +101,12 @@ class SessionStore {
   // Takes what is pending and writes it (mutex_ held on entry and exit); false when it failed.
   bool WritePending(std::unique_lock<std::mutex>& lock, bool closing);
   bool Write(const Pending& pending, std::uint64_t layout);
+  // One transaction of `pending`, the query rows left out unless `queries`; false when it
+  // failed. Sets `otherLayout`, and writes nothing, when query rows were copied under another
+  // layout than `layout`.
+  bool WriteTransaction(const Pending& pending, std::uint64_t layout, bool queries,
+                        bool& otherLayout);
+  bool WriteQueryRows(const Pending& pending, std::uint64_t layout, bool& otherLayout);
   void TellFailure(bool closing);
 
   std::string file_;

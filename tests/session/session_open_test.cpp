@@ -8,13 +8,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "files/file_io.h"
+#include "lists/overdue_set.h"
 #include "read_only_folder.h"
 #include "session/session_database.h"
+#include "session/session_restore.h"
 #include "session/session_store.h"
 #include "session_dir.h"
 #include "support/file_bytes.h"
@@ -60,9 +64,12 @@ TEST(SessionOpenTest, DamagedPageGivesBackTheReadableRows) {
   SessionDir dir;
   constexpr int kRows = 20000;
   WriteSession(dir, kRows);
-  // One page in the middle of the rows overwritten.
+  // One page in the middle of the rows overwritten (its size is in the file's header).
   std::string bytes = ReadFile(dir.file());
-  const std::size_t page = 4096, pages = bytes.size() / page;
+  ASSERT_GT(bytes.size(), 100u);
+  const std::size_t page =
+      static_cast<unsigned char>(bytes[16]) << 8 | static_cast<unsigned char>(bytes[17]);
+  const std::size_t pages = bytes.size() / page;
   ASSERT_GT(pages, 20u);
   for (std::size_t i = 0; i < page; ++i) bytes[(pages / 2) * page + i] = static_cast<char>(0xA5);
   WriteFile(dir.file(), bytes);
@@ -99,6 +106,82 @@ TEST(SessionOpenTest, DamagedPageGivesBackTheReadableRows) {
   SessionStore again(dir.path(), nullptr);
   EXPECT_FALSE(again.TakeOpenNotice());
   EXPECT_EQ(again.TakeRestored().queries.size(), back.queries.size());
+}
+
+// A file of an earlier version: 4096-byte pages, the resume row of its time in run_state, none
+// of the tables added since. It opens as it is, gives its rows back and takes new changes, and
+// keeps its pages and its tables.
+TEST(SessionOpenTest, FileOfAnEarlierVersionOpensAndIsWritten) {
+  SessionDir dir;
+  Sql(dir.file(), R"(
+    PRAGMA page_size = 4096;
+    PRAGMA journal_mode = WAL;
+    CREATE TABLE segments(idx INTEGER PRIMARY KEY, segment BLOB NOT NULL,
+                          release_time BLOB NOT NULL, checked INTEGER NOT NULL);
+    CREATE TABLE query_rows(idx INTEGER PRIMARY KEY, id INTEGER NOT NULL, plate BLOB NOT NULL,
+                            column2 BLOB NOT NULL, flags INTEGER NOT NULL, colour INTEGER,
+                            answered INTEGER NOT NULL);
+    CREATE TABLE overdue(k INTEGER PRIMARY KEY CHECK (k = 0), authority BLOB NOT NULL,
+                         plate_type BLOB NOT NULL, day BLOB NOT NULL);
+    CREATE TABLE overdue_entries(idx INTEGER PRIMARY KEY, entry BLOB NOT NULL);
+    CREATE TABLE inputs(k INTEGER PRIMARY KEY CHECK (k = 0), region INTEGER NOT NULL,
+                        include BLOB NOT NULL, exclude BLOB NOT NULL, query_line INTEGER NOT NULL,
+                        tab INTEGER NOT NULL);
+    CREATE TABLE run_state(k INTEGER PRIMARY KEY CHECK (k = 0), resume_row INTEGER);
+    INSERT INTO segments VALUES (0, 'B1234*', '2024-03-07 10:00', 1);
+    INSERT INTO query_rows VALUES (0, 1, 'A100000', '2024-03-07', 0, NULL, 0),
+                                  (1, 2, 'A100001', '2024-03-07', 0, NULL, 0),
+                                  (2, 3, 'A100002', '2024-03-07', 0, NULL, 0);
+    INSERT INTO inputs VALUES (0, 3, '8', '4', 1, 0);
+    INSERT INTO run_state VALUES (0, 2);
+    PRAGMA user_version = 1;
+  )");
+  auto readBack = [&] {
+    Logged log;
+    SegmentList segments;
+    QueryList queries;
+    OverdueSet overdue;
+    {
+      SessionStore store(dir.path(), log.Fn());
+      EXPECT_TRUE(store.IsOpen());
+      EXPECT_FALSE(store.TakeOpenNotice());
+      RestoreSession(store.TakeRestored(), segments, queries, overdue);
+    }
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(dir.OtherFiles().empty());  // nothing moved aside
+    return std::pair{segments.Size(), queries.Records(0, kAll)};
+  };
+  auto [segmentCount, rows] = readBack();
+  EXPECT_EQ(segmentCount, 1u);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].row.plate, "A100002");
+
+  {
+    SegmentList segments;
+    QueryList queries;
+    OverdueSet overdue;
+    SessionStore store(dir.path(), nullptr);
+    RestoreSession(store.TakeRestored(), segments, queries, overdue);
+    store.Watch(segments, queries);
+    queries.SetNote(1, Gbk("可用"));
+    ASSERT_TRUE(store.Flush());
+  }
+  rows = readBack().second;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].row.note, Gbk("可用"));
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.file().string().c_str(), &db), SQLITE_OK);
+  auto value = [&](const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    const std::int64_t v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    return v;
+  };
+  EXPECT_EQ(value("PRAGMA page_size"), 4096);
+  EXPECT_EQ(value("SELECT resume_row FROM run_state"), 2);
+  sqlite3_close(db);
 }
 
 // What keeps the file from being written for a while; it ends with the object.

@@ -6,9 +6,12 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "files/file_io.h"
 #include "session/session_restore.h"
@@ -33,7 +36,7 @@ bool SameRows(const std::vector<QueryRowRecord>& a, const std::vector<QueryRowRe
   for (std::size_t i = 0; i < a.size(); ++i) {
     const QueryRow &x = a[i].row, &y = b[i].row;
     if (x.id != y.id || x.plate != y.plate || x.note != y.note || x.checked != y.checked ||
-        x.status != y.status || x.answeredAt != y.answeredAt ||
+        x.status != y.status || x.answeredAt != y.answeredAt || x.owed != y.owed ||
         a[i].plateColour != b[i].plateColour)
       return false;
   }
@@ -86,7 +89,6 @@ TEST_F(SessionStoreTest, EverythingComesBackAfterARestart) {
     FillQueries(queries);
     store.SaveOverdue(overdue);
     store.SaveInputs(inputs);
-    store.SaveResumeRow(3);
   }  // no Flush: closing writes what is pending
   SessionContents back = Reopen();
   ASSERT_EQ(back.segments.size(), 2u);
@@ -97,7 +99,6 @@ TEST_F(SessionStoreTest, EverythingComesBackAfterARestart) {
   EXPECT_TRUE(SameRows(back.queries, queries.Records(0, kAll)));
   EXPECT_EQ(back.overdue, overdue);
   EXPECT_EQ(back.inputs, inputs);
-  EXPECT_EQ(back.resumeRow, 3u);
   EXPECT_TRUE(log.lines.empty());
 
   SegmentList segments2;
@@ -178,6 +179,66 @@ INSTANTIATE_TEST_SUITE_P(
                           [](QueryList& l) {
                             l.Append(std::vector<Text>{"x", "y"}, "z", RowNumbering::ZeroBased);
                           }}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Changes of rows already in the file, written as they come in one write: whatever their order,
+// nearness and repetition, the file holds each row as the list has it.
+struct RowsChange {
+  std::vector<std::uint32_t> rows;
+  // One notification for them all (from the first row to the last) that marks them owed, or a
+  // note of its own for each row, one notification each.
+  bool together = false;
+};
+struct ChangeCase {
+  const char* name;
+  std::vector<RowsChange> changes;
+};
+
+std::vector<std::uint32_t> EveryNth(std::uint32_t first, std::uint32_t end, std::uint32_t n) {
+  std::vector<std::uint32_t> rows;
+  for (std::uint32_t r = first; r < end; r += n) rows.push_back(r);
+  return rows;
+}
+
+class SessionChangedRowsTest : public SessionStoreTest,
+                               public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(SessionChangedRowsTest, FileHoldsEveryRowAsTheListHasIt) {
+  constexpr std::uint32_t kRows = 3000;
+  SegmentList segments;
+  QueryList queries;
+  SessionStore store(dir.path(), log.Fn());
+  store.Watch(segments, queries);
+  std::vector<Text> plates;
+  for (std::uint32_t i = 0; i < kRows; ++i) plates.push_back("A" + std::to_string(i));
+  queries.Append(plates, "2024-03-07", RowNumbering::OneBased);
+  ASSERT_TRUE(store.Flush());
+  int note = 0;
+  for (const RowsChange& change : GetParam().changes) {
+    if (change.together) {
+      queries.MarkOwed(change.rows);
+    } else {
+      for (std::uint32_t row : change.rows) queries.SetNote(row, "n" + std::to_string(++note));
+    }
+  }
+  ASSERT_TRUE(store.Flush());
+  EXPECT_TRUE(SameRows(Reopen().queries, queries.Records(0, kAll)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SessionChangedRowsTest,
+    ::testing::Values(
+        ChangeCase{"EveryThirdRow", {{EveryNth(0, 3000, 3)}}},
+        ChangeCase{"FarApart", {{{2999}}, {{5}}, {{1500, 1501}}, {{0}}}},
+        ChangeCase{"Adjacent", {{EveryNth(10, 20, 1)}, {EveryNth(20, 30, 1), true}, {{9, 30}}}},
+        ChangeCase{"Overlapping",
+                   {{EveryNth(100, 150, 1), true},
+                    {EveryNth(120, 200, 1)},
+                    {{140, 260}, true},
+                    {EveryNth(90, 300, 2)}}},
+        ChangeCase{"Repeated",
+                   {{{7, 8, 7, 7, 8}}, {EveryNth(0, 600, 3)}, {EveryNth(0, 600, 3)}, {{7}}}},
+        ChangeCase{"BackToFront", {{{2999, 2000, 1000, 64, 63, 1}}, {{2998, 1999, 999, 2}}}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A file the program cannot build on: moved aside untouched, the start is empty, the log says so.
