@@ -19,6 +19,8 @@ void ChangedRows::ListChanged(const ListChange& change) {
     count_ += !changed_[r];
     changed_[r] = 1;
   }
+  low_ = std::min(low_, change.first);
+  high_ = std::max(high_, end);
 }
 
 std::vector<RowRange> ChangedRows::Take() {
@@ -27,8 +29,9 @@ std::vector<RowRange> ChangedRows::Take() {
   if (all_) {
     ranges.push_back({0, SIZE_MAX});
   } else if (count_) {
-    // One pass over a byte a row is far cheaper than sorting the rows.
-    for (std::size_t r = 0; r < changed_.size(); ++r) {
+    // One pass over a byte a row is far cheaper than sorting the rows; a run answers rows near
+    // each other, so the pass covers only those between the first and the last changed.
+    for (std::size_t r = low_; r < high_; ++r) {
       if (!changed_[r]) continue;
       changed_[r] = 0;
       if (!ranges.empty() && ranges.back().first + ranges.back().count == r) {
@@ -41,6 +44,8 @@ std::vector<RowRange> ChangedRows::Take() {
   if (all_) std::fill(changed_.begin(), changed_.end(), 0);
   all_ = false;
   count_ = 0;
+  low_ = SIZE_MAX;
+  high_ = 0;
   return ranges;
 }
 

@@ -26,6 +26,8 @@ class ChangedRows : public ListPort {
   std::mutex mutex_;
   std::vector<std::uint8_t> changed_;  // by row
   std::size_t count_ = 0;              // rows marked in changed_
+  std::size_t low_ = SIZE_MAX;         // every marked row is in [low_, high_)
+  std::size_t high_ = 0;
   bool all_ = false;
 };
 

@@ -182,8 +182,12 @@ void QueryView::Build(const QueryList& list, const ViewChoice& choice, bool rows
 }
 
 void QueryView::Update(const QueryList& list, std::span<const RowRange> changed,
-                       const ViewMarks& marks) {
-  if (!built_ || list.Layout() != layout_) return Build(list, choice_, true, marks);
+                       const ViewMarks& marks, const std::function<void()>& beforeMove) {
+  auto rebuild = [&] {
+    if (beforeMove) beforeMove();
+    Build(list, choice_, true, marks);
+  };
+  if (!built_ || list.Layout() != layout_) return rebuild();
   const std::size_t known = shown_.size();
 
   // The changed rows in order, each once.
@@ -195,7 +199,7 @@ void QueryView::Update(const QueryList& list, std::span<const RowRange> changed,
     if (r.count) ranges.push_back(r);
     total += r.count;
   }
-  if (total > known / 2) return Build(list, choice_, true, marks);  // a pass over all is no dearer
+  if (total > known / 2) return rebuild();  // a pass over all is no dearer
   std::sort(ranges.begin(), ranges.end(),
             [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
   // Rows a few apart are read in one go: re-reading an unchanged row costs less than a visit.
@@ -224,7 +228,7 @@ void QueryView::Update(const QueryList& list, std::span<const RowRange> changed,
           read.push_back(index);
           facts.push_back(FactsOf(row, index++, marks));
         }) != layout_) {
-      return Build(list, choice_, true, marks);
+      return rebuild();
     }
   }
   std::uint32_t index = static_cast<std::uint32_t>(known);
@@ -236,75 +240,73 @@ void QueryView::Update(const QueryList& list, std::span<const RowRange> changed,
         read.push_back(index);
         facts.push_back(FactsOf(row, index++, marks));
       }) != layout_) {
-    return Build(list, choice_, true, marks);
+    return rebuild();
   }
   const std::size_t n = index;
 
-  // The rows they leave are marked; then their new facts.
-  constexpr std::uint32_t kLeft = UINT32_MAX;
-  std::size_t firstMoved = rows_.size();
-  for (std::uint32_t r : read) {
-    if (r < known && viewRows_[r] >= 0) {
-      const auto p = static_cast<std::size_t>(viewRows_[r]);
-      rows_[p] = kLeft;
-      firstMoved = std::min(firstMoved, p);
-    }
-  }
-  shown_.resize(n);
-  keys_.resize(n);
-  viewRows_.resize(n, -1);
+  // Only the rows that leave, come, or change their key move; a changed row that keeps its
+  // place (a new colour, or a status under the plate order) leaves the order as it is.
+  moving_.resize((n + 63) / 64, 0);
+  std::size_t leaving = 0;
+  std::vector<std::uint32_t> comers;
   for (std::size_t k = 0; k < read.size(); ++k) {
     const std::uint32_t r = read[k];
-    shown_[r] = facts[k].shown;
-    if (!byPlate) keys_[r] = facts[k].key;
-    viewRows_[r] = -1;
+    const bool was = r < known && shown_[r];
+    const bool rekeyed = r < known && !byPlate && keys_[r] != facts[k].key;
+    if (was && (!facts[k].shown || rekeyed)) {
+      moving_[r / 64] |= std::uint64_t{1} << (r % 64);
+      ++leaving;
+    }
+    if (facts[k].shown && (!was || rekeyed)) comers.push_back(r);
+  }
+  if ((leaving || !comers.empty()) && beforeMove) beforeMove();
+  shown_.resize(n);
+  keys_.resize(n);
+  for (std::size_t k = 0; k < read.size(); ++k) {
+    shown_[read[k]] = facts[k].shown;
+    if (!byPlate) keys_[read[k]] = facts[k].key;
   }
   if (byPlate && !added.empty()) SortPlates(std::move(added));  // the kept rows keep their ranks
   RankNotes();
-  // The entering rows sorted as numbers: key above, row below.
-  std::vector<std::uint64_t> sorted;
-  for (std::uint32_t r : read) {
-    if (shown_[r]) sorted.push_back(std::uint64_t{SortKey(r)} << 32 | r);
+  if (!leaving && comers.empty()) return;
+
+  // The other rows keep their order: the leaving ones are taken out...
+  if (leaving) {
+    auto isMoving = [this](std::uint32_t r) { return (moving_[r / 64] >> (r % 64)) & 1; };
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), isMoving), rows_.end());
+    for (std::uint32_t r : read) moving_[r / 64] = 0;
+  }
+  // ...and the coming ones, sorted as numbers (key above, row below), go where they belong,
+  // found by galloping from the last one.
+  std::vector<std::uint64_t> sorted(comers.size());
+  for (std::size_t k = 0; k < comers.size(); ++k) {
+    sorted[k] = std::uint64_t{SortKey(comers[k])} << 32 | comers[k];
   }
   std::sort(sorted.begin(), sorted.end());
   if (choice_.descending) std::reverse(sorted.begin(), sorted.end());
-  std::vector<std::uint32_t> entering(sorted.size());
-  for (std::size_t k = 0; k < sorted.size(); ++k) {
-    entering[k] = static_cast<std::uint32_t>(sorted[k]);
-  }
+  for (std::size_t k = 0; k < sorted.size(); ++k) comers[k] = static_cast<std::uint32_t>(sorted[k]);
   auto less = [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); };
-
-  // The other rows keep their order: the leaving ones are taken out...
-  const std::size_t out = static_cast<std::size_t>(
-      std::remove(rows_.begin() + static_cast<std::ptrdiff_t>(firstMoved), rows_.end(), kLeft) -
-      rows_.begin());
-  rows_.resize(out);
-  // ...and the entering ones go where they belong, found by galloping from the last one.
-  std::vector<std::size_t> at(entering.size());
+  const std::size_t out = rows_.size();
+  std::vector<std::size_t> at(comers.size());
   std::size_t from = 0;
-  for (std::size_t k = 0; k < entering.size(); ++k) {
+  for (std::size_t k = 0; k < comers.size(); ++k) {
     std::size_t lo = from, hi = from, step = 1;
-    while (hi < out && less(rows_[hi], entering[k])) {
+    while (hi < out && less(rows_[hi], comers[k])) {
       lo = hi + 1;
       hi = std::min(out, hi + step);
       step *= 2;
     }
     from = static_cast<std::size_t>(
-        std::lower_bound(rows_.begin() + lo, rows_.begin() + hi, entering[k], less) -
-        rows_.begin());
+        std::lower_bound(rows_.begin() + lo, rows_.begin() + hi, comers[k], less) - rows_.begin());
     at[k] = from;
   }
-  if (!at.empty()) firstMoved = std::min(firstMoved, at.front());
-  rows_.resize(out + entering.size());
+  rows_.resize(out + comers.size());
   std::size_t restEnd = out, write = rows_.size();
-  for (std::size_t k = entering.size(); k-- > 0;) {
+  for (std::size_t k = comers.size(); k-- > 0;) {
     std::copy_backward(rows_.begin() + at[k], rows_.begin() + restEnd, rows_.begin() + write);
     write -= restEnd - at[k];
-    rows_[--write] = entering[k];
+    rows_[--write] = comers[k];
     restEnd = at[k];
-  }
-  for (std::size_t i = firstMoved; i < rows_.size(); ++i) {
-    viewRows_[rows_[i]] = static_cast<std::int32_t>(i);
   }
 }
 
@@ -361,22 +363,44 @@ void QueryView::Order(bool allShown) {
 
   if (allShown) {
     rows_ = std::move(order);
-    viewRows_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) viewRows_[rows_[i]] = static_cast<std::int32_t>(i);
   } else {
     rows_.clear();
-    viewRows_.assign(n, -1);
     for (std::uint32_t r : order) {
-      if (!shown_[r]) continue;
-      viewRows_[r] = static_cast<std::int32_t>(rows_.size());
-      rows_.push_back(r);
+      if (shown_[r]) rows_.push_back(r);
     }
   }
 }
 
+// The view is in the order of Less: a shown row is found by halving.
 std::optional<std::size_t> QueryView::ViewRow(std::size_t row) const {
-  if (row >= viewRows_.size() || viewRows_[row] < 0) return std::nullopt;
-  return static_cast<std::size_t>(viewRows_[row]);
+  if (row >= shown_.size() || !shown_[row]) return std::nullopt;
+  const auto r = static_cast<std::uint32_t>(row);
+  const auto at = std::lower_bound(rows_.begin(), rows_.end(), r,
+                                   [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); });
+  if (at == rows_.end() || *at != r) return std::nullopt;
+  return static_cast<std::size_t>(at - rows_.begin());
+}
+
+std::vector<std::optional<std::size_t>> QueryView::ViewRows(
+    std::span<const std::size_t> rows) const {
+  std::vector<std::optional<std::size_t>> out;
+  out.reserve(rows.size());
+  // A search costs about 20 steps of the order; past a few rows one pass over the view is less.
+  constexpr std::size_t kSearched = 256;
+  if (rows.size() <= kSearched || rows.size() * 20 < rows_.size()) {
+    for (std::size_t r : rows) out.push_back(ViewRow(r));
+    return out;
+  }
+  std::vector<std::int32_t> at(shown_.size(), -1);
+  for (std::size_t i = 0; i < rows_.size(); ++i) at[rows_[i]] = static_cast<std::int32_t>(i);
+  for (std::size_t r : rows) {
+    if (r < at.size() && at[r] >= 0) {
+      out.push_back(static_cast<std::size_t>(at[r]));
+    } else {
+      out.push_back(std::nullopt);
+    }
+  }
+  return out;
 }
 
 }  // namespace cheyu

@@ -76,8 +76,11 @@ class QueryView {
   // of place, giving the view Build gives. After rows were moved or replaced (the list's
   // Layout() changed) it builds in full. `marks` are those of the last build, extended to the
   // appended rows: a change of the marks of kept rows (a star, a score) needs a Build.
-  void Update(const QueryList& list, std::span<const RowRange> changed,
-              const ViewMarks& marks = {});
+  // `beforeMove` is called once before the shown rows or their order change, while the view
+  // still answers as before; when nothing moves (a colour, a status under the plate order) it is
+  // not called.
+  void Update(const QueryList& list, std::span<const RowRange> changed, const ViewMarks& marks = {},
+              const std::function<void()>& beforeMove = {});
   // The scores of `marks` are newer (another 我的数字), and the rows of `changed` changed as for
   // Update: in the 靓号分 order the rows are sorted anew by the newer scores without reading them
   // all again (a million rows under 显示 可用 would hold the window too long); any other view is
@@ -87,8 +90,11 @@ class QueryView {
   std::size_t Size() const { return rows_.size(); }
   // The real row shown at `viewRow`.
   std::size_t RealRow(std::size_t viewRow) const { return rows_[viewRow]; }
-  // The view row of real row `row`, if it is shown.
+  // The view row of real row `row`, if it is shown (a search of the order: a few µs).
   std::optional<std::size_t> ViewRow(std::size_t row) const;
+  // The view rows of many real rows at once (the rows a selection holds): no dearer than one
+  // pass over the view.
+  std::vector<std::optional<std::size_t>> ViewRows(std::span<const std::size_t> rows) const;
 
  private:
   // What the view needs of one row: whether the choice shows it, and its sort key (Id, column
@@ -100,8 +106,7 @@ class QueryView {
   };
   Facts FactsOf(const QueryRowView& row, std::size_t index, const ViewMarks& marks);
   void RankNotes();
-  // rows_ and viewRows_ from shown_ and keys_ in the order of choice_; `allShown` when every row
-  // is.
+  // rows_ from shown_ and keys_ in the order of choice_; `allShown` when every row is.
   void Order(bool allShown);
   // keys_ of every row from the scores of `marks`.
   void ScoreKeys(const ViewMarks& marks);
@@ -131,11 +136,11 @@ class QueryView {
 
   ViewChoice choice_;
   bool built_ = false;
-  std::uint64_t layout_ = 0;            // the list's Layout() the view was built on
-  std::vector<std::uint32_t> rows_;     // view row to real row
-  std::vector<std::int32_t> viewRows_;  // real row to view row, -1 when hidden
-  std::vector<std::uint8_t> shown_;     // by real row
-  std::vector<std::uint32_t> keys_;     // by real row: the key of Facts, or the plate rank
+  std::uint64_t layout_ = 0;           // the list's Layout() the view was built on
+  std::vector<std::uint32_t> rows_;    // view row to real row
+  std::vector<std::uint8_t> shown_;    // by real row
+  std::vector<std::uint32_t> keys_;    // by real row: the key of Facts, or the plate rank
+  std::vector<std::uint64_t> moving_;  // a bit by real row, set only inside Update
   // Column 2's texts by their number in the list, and their rank among each other.
   std::vector<std::optional<Text>> noteTexts_;
   std::vector<std::uint32_t> noteRanks_;

@@ -14,6 +14,7 @@
 #include "lists/changed_rows.h"
 #include "lists/number_file.h"
 #include "lists/result_kind.h"
+#include "lists/result_tally.h"
 #include "text/encoding.h"
 
 namespace cheyu {
@@ -64,12 +65,25 @@ TEST(ResultCountsTest, StayTrueAfterEveryListCommand) {
        {0, 1, 1, 1, 2}},
       // The kept rows keep their results; of the two imported "A3" one goes.
       {"去除重复", [](QueryList& l) { l.RemoveDuplicates(); }, {0, 1, 1, 1, 1}},
+      {"answered", [](QueryList& l) { l.SetStatus(3, RowStatus::Available); }, {1, 1, 1, 1, 0}},
+      {"painted overdue",
+       [](QueryList& l) { l.SetCellColour(2, kPlateColumn, kColourBlack, kColourOverdue); },
+       {1, 1, 2, 0, 0}},
+      {"a new run", [](QueryList& l) { l.MarkAllOwed(); }, {0, 0, 0, 0, 4}},
+      {"answered in the new run",
+       [](QueryList& l) { l.SetStatus(0, RowStatus::Occupied); },
+       {0, 1, 0, 0, 3}},
       {"全部删除", [](QueryList& l) { l.DeleteAll(); }, {0, 0, 0, 0, 0}},
   };
   QueryList list;
+  // The tally kept from the changed rows counts as a fresh count does, asked after each step.
+  ResultTally tally(list);
   for (const auto& step : steps) {
     step.apply(list);
     EXPECT_EQ(Counts(list), step.counts) << step.command;
+    const ResultCounts& kept = tally.Counts();
+    EXPECT_EQ(std::vector<std::size_t>(kept.of.begin(), kept.of.end()), step.counts)
+        << step.command << ", kept";
   }
   EXPECT_EQ(GbkToUtf8(ResultCountsText(CountResults(list))),
             "可用：0  占用：0  逾期：0  未得结果：0  未查询：0");
@@ -250,7 +264,8 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
   const struct {
     const char* name;
     void (*apply)(QueryList&);
-    bool heard = true;  // false: the view is told of no change, as if it came while refreshing
+    bool heard = true;   // false: the view is told of no change, as if it came while refreshing
+    bool still = false;  // true: no view shows other rows or another order after it
   } steps[] = {
       {"answered",
        [](QueryList& l) {
@@ -269,6 +284,13 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
            l.SetAnsweredAt(r, 1700000000);
          }
        }},
+      {"recoloured past the plate, in place",
+       [](QueryList& l) {
+         for (std::size_t r = 0; r < l.Size(); r += 2) {
+           l.SetCellColour(r, kNoteColumn, kColourBlack, kColourOccupied);
+         }
+       },
+       true, true},
       {"appended",
        [](QueryList& l) {
          l.Append(std::vector<Text>{"A7", "B2", "A0", "Z9"}, "2024-05-15", RowNumbering::ZeroBased);
@@ -347,17 +369,39 @@ TEST(QueryViewTest, UpdateFromChangedRowsGivesTheFreshView) {
       step.apply(list);
       std::vector<RowRange> rows = changed.Take();
       if (!step.heard) rows.clear();
-      view.Update(list, rows, marks);
+      // The view says before it moves a row, still showing the rows as they were; when it
+      // does not say, nothing moved.
+      const std::vector<std::size_t> before = RealRows(view);
+      int told = 0;
+      view.Update(list, rows, marks, [&] {
+        ++told;
+        EXPECT_EQ(RealRows(view), before) << step.name;
+      });
+      EXPECT_LE(told, 1) << step.name;
+      if (!told) {
+        EXPECT_EQ(RealRows(view), before) << step.name;
+      }
+      if (step.still) {
+        EXPECT_EQ(told, 0) << step.name;
+      }
       const ViewMarks newer{newerScores[k], starred};
       rescored.Rescore(list, rows, newer);
+      std::vector<std::size_t> asked;  // every row and two past the end, many times over
+      for (int n = 0; n < 6; ++n) {
+        for (std::size_t r = 0; r < list.Size() + 2; ++r) asked.push_back(r);
+      }
       for (auto [got, what, m] :
            {std::tuple{&view, "updated", &marks}, std::tuple{&rescored, "rescored", &newer}}) {
         QueryView fresh;
         fresh.Build(list, choice, false, *m);
         ASSERT_EQ(RealRows(*got), RealRows(fresh)) << step.name << ", " << what;
-        for (std::size_t r = 0; r < list.Size(); ++r) {
-          ASSERT_EQ(got->ViewRow(r), fresh.ViewRow(r))
-              << step.name << ", " << what << ", row " << r;
+        const std::vector<std::optional<std::size_t>> many = got->ViewRows(asked);
+        ASSERT_EQ(many.size(), asked.size());
+        for (std::size_t a = 0; a < asked.size(); ++a) {
+          ASSERT_EQ(got->ViewRow(asked[a]), fresh.ViewRow(asked[a]))
+              << step.name << ", " << what << ", row " << asked[a];
+          ASSERT_EQ(many[a], fresh.ViewRow(asked[a]))
+              << step.name << ", " << what << ", row " << asked[a];
         }
       }
     }

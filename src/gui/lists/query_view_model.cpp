@@ -92,21 +92,31 @@ void QueryViewModel::RefreshNow() {
 }
 
 void QueryViewModel::Rebuild() {
-  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  const QModelIndexList before = persistentIndexList();
+  // The layout signals make the table go over every shown row: they are sent only when rows
+  // leave, come or move, not when the changed rows keep their places.
+  QModelIndexList before;
   std::vector<std::size_t> realRows;
-  realRows.reserve(before.size());
-  for (const QModelIndex& i : before) realRows.push_back(view_.RealRow(i.row()));
+  bool moving = false;
+  auto announce = [&] {
+    moving = true;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    before = persistentIndexList();
+    realRows.reserve(before.size());
+    for (const QModelIndex& i : before) realRows.push_back(view_.RealRow(i.row()));
+  };
   if (marksChanged_) {
     marksChanged_ = false;
+    announce();
     view_.Rescore(list_, changed_.Take(), Marks());
   } else {
-    view_.Update(list_, changed_.Take(), Marks());
+    view_.Update(list_, changed_.Take(), Marks(), announce);
   }
+  if (!moving) return;
+  const std::vector<std::optional<std::size_t>> rows = view_.ViewRows(realRows);
   QModelIndexList after;
   after.reserve(before.size());
   for (qsizetype k = 0; k < before.size(); ++k) {
-    std::optional<std::size_t> row = view_.ViewRow(realRows[k]);
+    const std::optional<std::size_t>& row = rows[static_cast<std::size_t>(k)];
     after.push_back(row ? index(static_cast<int>(*row), before[k].column()) : QModelIndex());
   }
   changePersistentIndexList(before, after);

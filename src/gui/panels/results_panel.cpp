@@ -41,6 +41,7 @@ ResultsPanel::ResultsPanel(const Widgets& widgets, QueryTableModel* source, AppS
       widgets_(widgets),
       state_(state),
       progress_(state.queryState(), clock_),
+      tally_(state.queries()),
       messages_(std::make_shared<QtMessagePort>(widgets.owner)) {
   QTableView* list = widgets.list;
   viewModel_ = new QueryViewModel(source, state.queries(), this);
@@ -105,7 +106,7 @@ void ResultsPanel::StarsChanged() {
 void ResultsPanel::ListChanged(const ListChange&) { listChanged_ = true; }
 
 void ResultsPanel::Paint() {
-  if (listChanged_.exchange(false)) counts_ = CountResults(state_.queries());
+  if (listChanged_.exchange(false)) counts_ = tally_.Counts();
   progress_.Update();
   // The counts line also says when the run waits for a service, which no row change tells.
   QString counts = ToQString(CountsLine(counts_, progress_.Run()));

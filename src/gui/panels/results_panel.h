@@ -18,6 +18,7 @@
 #include "app/results/run_progress.h"
 #include "app/time/clock.h"
 #include "lists/list_port.h"
+#include "lists/result_tally.h"
 
 class QComboBox;
 class QLabel;
@@ -77,6 +78,7 @@ class ResultsPanel : public QObject, public ListPort {
   bool descending_ = false;
   QTimer paint_;
   std::atomic<bool> listChanged_{true};
+  ResultTally tally_;    // the counts, kept from the rows that changed
   ResultCounts counts_;  // of the list when it last changed
   QString countsShown_;
   std::shared_ptr<QtMessagePort> messages_;
