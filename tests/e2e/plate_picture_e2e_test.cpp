@@ -15,6 +15,7 @@
 #include "candidates/share_sheet.h"
 #include "session/session_store.h"
 #include "support/app_process.h"
+#include "support/plate_pixels.h"
 #include "support/wait_until.h"
 #include "text/encoding.h"
 
@@ -23,28 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-bool Blue(QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 110; }
-bool White(QRgb c) { return qRed(c) > 225 && qGreen(c) > 225 && qBlue(c) > 225; }
-bool Black(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }
-bool Green(QRgb c) { return qGreen(c) > qRed(c) + 20 && qGreen(c) > qBlue(c) + 20; }
-int Lightness(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); }
-
-QRgb At(const QImage& image, double x, double y) {
-  return image.pixel(static_cast<int>(x), static_cast<int>(y));
-}
-
-template <class Kind>
-double Share(const QImage& image, const PlateBox& box, Kind kind) {
-  int yes = 0, all = 0;
-  for (int y = static_cast<int>(std::ceil(box.y)); y < static_cast<int>(box.Bottom()); ++y) {
-    for (int x = static_cast<int>(std::ceil(box.x)); x < static_cast<int>(box.Right()); ++x) {
-      ++all;
-      yes += kind(image.pixel(x, y)) ? 1 : 0;
-    }
-  }
-  return all ? double(yes) / all : 0;
-}
 
 // Copies a picture of the probe's folder to the artifacts and reads it.
 QImage Artifact(const AppProcess& app, const std::string& name, const std::string& as) {

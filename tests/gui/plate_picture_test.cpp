@@ -23,35 +23,20 @@
 #include "gui/plate/plate_painter.h"
 #include "gui/plate/plate_view.h"
 #include "gui/window_fixture.h"
+#include "support/plate_pixels.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
 namespace cheyu {
 namespace {
 
-// Colours as the eye sorts them.
-bool Blue(QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 110; }
-bool White(QRgb c) { return qRed(c) > 225 && qGreen(c) > 225 && qBlue(c) > 225; }
-bool Black(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; }
-bool Green(QRgb c) { return qGreen(c) > qRed(c) + 20 && qGreen(c) > qBlue(c) + 20; }
-int Lightness(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); }
-
-// The share of the pixels of `box` (pixels of `image`) that `kind` says yes to.
-template <class Kind>
-double Share(const QImage& image, const PlateBox& box, Kind kind) {
-  int yes = 0, all = 0;
-  for (int y = static_cast<int>(std::ceil(box.y)); y < static_cast<int>(box.Bottom()); ++y) {
-    for (int x = static_cast<int>(std::ceil(box.x)); x < static_cast<int>(box.Right()); ++x) {
-      ++all;
-      yes += kind(image.pixel(x, y)) ? 1 : 0;
-    }
-  }
-  return all ? double(yes) / all : 0;
-}
-
-QRgb At(const QImage& image, double x, double y) {
-  return image.pixel(static_cast<int>(x), static_cast<int>(y));
-}
+using test::At;
+using test::Black;
+using test::Blue;
+using test::Green;
+using test::Lightness;
+using test::Share;
+using test::White;
 
 void SavePicture(const QImage& image, const QString& name) {
   const QString folder = qEnvironmentVariable("CHEYU_ARTIFACTS");

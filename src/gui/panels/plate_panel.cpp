@@ -1,6 +1,5 @@
 #include "gui/panels/plate_panel.h"
 
-#include <QAbstractProxyModel>
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
@@ -15,23 +14,11 @@
 #include "gui/base/file_dialogs.h"
 #include "gui/base/message_boxes.h"
 #include "gui/base/qt_text.h"
+#include "gui/lists/real_row.h"
 #include "gui/plate/plate_painter.h"
 #include "gui/plate/plate_view.h"
 
 namespace cheyu {
-namespace {
-
-std::optional<std::size_t> RealRow(const QModelIndex& index) {
-  if (!index.isValid()) return std::nullopt;
-  QModelIndex real = index;
-  if (auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model())) {
-    real = proxy->mapToSource(index);
-  }
-  if (!real.isValid()) return std::nullopt;
-  return static_cast<std::size_t>(real.row());
-}
-
-}  // namespace
 
 PlatePanel::PlatePanel(const Widgets& widgets, AppState& state)
     : QObject(widgets.owner), widgets_(widgets), state_(state) {

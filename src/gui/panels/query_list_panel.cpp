@@ -1,6 +1,5 @@
 #include "gui/panels/query_list_panel.h"
 
-#include <QAbstractProxyModel>
 #include <QInputDialog>
 #include <QTableView>
 
@@ -13,6 +12,7 @@
 #include "gui/lists/list_columns.h"
 #include "gui/lists/list_menu.h"
 #include "gui/lists/query_table_model.h"
+#include "gui/lists/real_row.h"
 #include "gui/ports/qt_message_port.h"
 
 namespace cheyu {
@@ -51,10 +51,10 @@ QueryListPanel::QueryListPanel(const Widgets& widgets, AppState& state, FileChoo
   connect(widgets.exportAvailable, &QPushButton::clicked, this, &QueryListPanel::ExportAvailable);
   // The menu's star items act on the row it was opened on.
   connect(widgets.list, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { menuRow_ = RealRowAt(list_->indexAt(at)); });
+          [this](const QPoint& at) { menuRow_ = RealRow(list_->indexAt(at)); });
   // A double-click on the star opens the plate's note.
   connect(widgets.list, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-    std::optional<std::size_t> row = RealRowAt(index);
+    std::optional<std::size_t> row = RealRow(index);
     if (index.column() == kScoreColumn && row &&
         state_.shortlist().IsStarred(state_.queries().Plate(*row))) {
       NoteDialog(*row);
@@ -120,16 +120,6 @@ void QueryListPanel::ExportTable() { emit tableExportRequested(); }
 void QueryListPanel::StarsChanged() {
   model_->StarsChanged();
   emit starsChanged();
-}
-
-std::optional<std::size_t> QueryListPanel::RealRowAt(const QModelIndex& index) const {
-  if (!index.isValid()) return std::nullopt;
-  QModelIndex real = index;
-  if (auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model())) {
-    real = proxy->mapToSource(index);
-  }
-  if (!real.isValid()) return std::nullopt;
-  return static_cast<std::size_t>(real.row());
 }
 
 void QueryListPanel::Star() {

@@ -76,7 +76,6 @@ class QueryListPanel : public QObject {
  private:
   void Export(ExportSelection selection);
   // The real row at a place of the list.
-  std::optional<std::size_t> RealRowAt(const QModelIndex& index) const;
   void NoteDialog(std::size_t row);
   void StarsChanged();
 
