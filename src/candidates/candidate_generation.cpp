@@ -130,25 +130,33 @@ void ExpandSegment(std::string_view segmentText, std::string_view prefix,
   }
 }
 
-void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
-                  FilterPort& controls) {
-  std::vector<Text> include = SplitDigitGroups(inputs.includeText);
-  std::vector<Text> exclude = SplitDigitGroups(inputs.excludeText);
-  Text prefix = RegionPrefix(inputs.regionEntry);
-  std::optional<PatternRules> rules = PatternRules::Parse(inputs.patternText, nullptr);
-  if (!rules) rules.emplace();
-  std::size_t added = 0;
+void ExpandTickedSegments(
+    const FilterInputs& inputs, const PatternRules& rules, const SegmentList& segments,
+    const std::function<void(const SegmentRow&, const std::vector<Text>&)>& take) {
+  const std::vector<Text> include = SplitDigitGroups(inputs.includeText);
+  const std::vector<Text> exclude = SplitDigitGroups(inputs.excludeText);
+  const Text prefix = RegionPrefix(inputs.regionEntry);
   std::vector<Text> plates;
-  // The list may grow while the harvest still appends: read row by row.
   for (std::size_t r = 0;; ++r) {
     std::optional<SegmentRow> row = segments.Row(r);
     if (!row) break;
     if (!row->checked) continue;
     plates.clear();
-    ExpandSegment(row->segment, prefix, include, exclude, *rules, plates);
-    queries.Append(plates, row->releaseTime, RowNumbering::OneBased);
-    added += plates.size();
+    ExpandSegment(row->segment, prefix, include, exclude, rules, plates);
+    take(*row, plates);
   }
+}
+
+void FilterWorker(const FilterInputs& inputs, const SegmentList& segments, QueryList& queries,
+                  FilterPort& controls) {
+  std::optional<PatternRules> rules = PatternRules::Parse(inputs.patternText, nullptr);
+  if (!rules) rules.emplace();
+  std::size_t added = 0;
+  ExpandTickedSegments(inputs, *rules, segments,
+                       [&](const SegmentRow& row, const std::vector<Text>& plates) {
+                         queries.Append(plates, row.releaseTime, RowNumbering::OneBased);
+                         added += plates.size();
+                       });
   if (inputs.log) inputs.log("筛选完毕，新增"_gbk + std::to_string(added) + "个待查号牌"_gbk);
   controls.SetFilterRunning(false);
   controls.ShowQueryList();

@@ -51,6 +51,13 @@ struct FilterInputs {
   std::function<void(const Text&)> log = {};
 };
 
+// The candidates of each ticked segment row, in list order, as FilterWorker expands them:
+// `take` gets the row and its plates. The list may grow while the harvest still appends, so it
+// is read row by row.
+void ExpandTickedSegments(
+    const FilterInputs& inputs, const PatternRules& rules, const SegmentList& segments,
+    const std::function<void(const SegmentRow&, const std::vector<Text>&)>& take);
+
 // FilterWorker: the ticked segment rows, in list order, into query-list rows ("Id" 1-based,
 // column 2 the release time); then the number of rows added goes to the log, the filter is over,
 // the query list shown and "筛选完毕！" reported. Rules that cannot be read filter nothing: the

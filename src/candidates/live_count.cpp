@@ -13,19 +13,10 @@ std::optional<std::size_t> CountKept(const FilterInputs& inputs, const SegmentLi
                                      Text* error) {
   std::optional<PatternRules> rules = PatternRules::Parse(inputs.patternText, error);
   if (!rules) return std::nullopt;
-  const std::vector<Text> include = SplitDigitGroups(inputs.includeText);
-  const std::vector<Text> exclude = SplitDigitGroups(inputs.excludeText);
-  const Text prefix = RegionPrefix(inputs.regionEntry);
   std::size_t kept = 0;
-  std::vector<Text> plates;
-  for (std::size_t r = 0;; ++r) {
-    std::optional<SegmentRow> row = segments.Row(r);
-    if (!row) break;
-    if (!row->checked) continue;
-    plates.clear();
-    ExpandSegment(row->segment, prefix, include, exclude, *rules, plates);
-    kept += plates.size();
-  }
+  ExpandTickedSegments(
+      inputs, *rules, segments,
+      [&](const SegmentRow&, const std::vector<Text>& plates) { kept += plates.size(); });
   return kept;
 }
 
