@@ -56,9 +56,7 @@ const Row* Find(const std::vector<Row>& rows, const std::string& plate) {
 
 TEST(ChoiceE2E, StarsAndNotesSurviveARestartDuplicatesAndTheScoreOrder) {
   const std::string work = MakeTempDir("cheyu-choice-e2e");
-  const fs::path run = fs::path(work) / "run";
-  fs::create_directories(run / "data");
-  fs::copy_file(AppPath(), run / "cheyu");
+  const fs::path run = CopyOfTheApp(work);
   // One plate twice, so that 去除重复 has a row to take; the list order is not the score order.
   const std::vector<std::string> plates = {"京A12345", "京A52013", "京A12345",
                                            "京A66666", "京A88888", "京A10370"};

@@ -42,9 +42,7 @@ SheetDate Today() {
 
 TEST(PlatePictureE2E, PreviewAndSharedPictureOfTheStarredPlates) {
   const std::string work = MakeTempDir("cheyu-plate-e2e");
-  const fs::path run = fs::path(work) / "run";
-  fs::create_directories(run / "data");
-  fs::copy_file(AppPath(), run / "cheyu");
+  const fs::path run = CopyOfTheApp(work);
   constexpr int kRegion = 4;
   {
     SegmentList segments;

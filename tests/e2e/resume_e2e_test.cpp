@@ -44,9 +44,7 @@ std::multiset<std::string> Asked(const StandinProcess& service) {
 
 TEST(ResumeE2E, AKilledRunGoesOnWithContinueAfterTheRestart) {
   const std::string work = MakeTempDir("cheyu-resume-e2e");
-  const fs::path run = fs::path(work) / "run";
-  fs::create_directories(run / "data");
-  fs::copy_file(AppPath(), run / "cheyu");
+  const fs::path run = CopyOfTheApp(work);
   {
     SegmentList segments;
     QueryList queries;

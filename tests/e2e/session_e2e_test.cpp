@@ -18,9 +18,7 @@ namespace fs = std::filesystem;
 
 TEST(SessionE2E, TheLastSessionComesBackAtStart) {
   const std::string work = MakeTempDir("cheyu-session-e2e");
-  const fs::path run = fs::path(work) / "run";
-  fs::create_directories(run / "data");
-  fs::copy_file(AppPath(), run / "cheyu");
+  const fs::path run = CopyOfTheApp(work);
   {
     SegmentList segments;
     QueryList queries;
@@ -84,9 +82,7 @@ TEST(SessionE2E, TheLastSessionComesBackAtStart) {
 // a box (and a log line) saying how many came back and what the old file is now called.
 TEST(SessionE2E, ADamagedFileGivesBackItsReadableRowsWithABox) {
   const std::string work = MakeTempDir("cheyu-session-damaged-e2e");
-  const fs::path run = fs::path(work) / "run";
-  fs::create_directories(run / "data");
-  fs::copy_file(AppPath(), run / "cheyu");
+  const fs::path run = CopyOfTheApp(work);
   constexpr int kRows = 20000;
   {
     SegmentList segments;

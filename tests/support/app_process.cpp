@@ -29,6 +29,13 @@ std::string AppPath() {
 #endif
 }
 
+fs::path CopyOfTheApp(const std::string& workDir) {
+  const fs::path run = fs::path(workDir) / "run";
+  fs::create_directories(run / "data");
+  fs::copy_file(AppPath(), run / "cheyu");
+  return run;
+}
+
 std::string ArtifactsDir() {
   const char* p = std::getenv("CHEYU_ARTIFACTS");
   std::string dir = p && *p ? p : CHEYU_ARTIFACTS_DIR;

@@ -1,6 +1,7 @@
 #pragma once
 // Starts the real cheyu app for a whole-app test (under Xvfb) and talks to its test probe.
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -44,5 +45,8 @@ class AppProcess {
 // The app binary (CHEYU_APP, set by CTest) and the artifacts folder for screenshots.
 std::string AppPath();
 std::string ArtifactsDir();
+// A copy of the app in `workDir`/run with an empty data folder beside it, where a test writes
+// the session the app finds at start; returns the run folder.
+std::filesystem::path CopyOfTheApp(const std::string& workDir);
 
 }  // namespace cheyu::test
