@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <cmath>
+#include <fstream>
 
 #include "candidates/plate_face.h"
 #include "candidates/share_sheet.h"
@@ -229,6 +230,25 @@ TEST_F(PlateWindowTest, ShareWritesOnePictureOfTheStarredPlatesAndCopiesIt) {
   EXPECT_EQ(copied.size(), image.size());
   EXPECT_EVENTUALLY(window->logBox()->toPlainText().contains(Ui("收藏图片已保存到") + file +
                                                              Ui("，并已复制到剪贴板")));
+}
+
+// A folder that cannot take the file: a box names it, no log line claims it was saved, and the
+// picture is still on the clipboard for the chat.
+TEST_F(PlateWindowTest, AShareThatCannotBeWrittenSaysSoAndKeepsTheClipboard) {
+  test::TempDir dir;
+  const std::string notAFolder = dir.utf8() + "/plain-file";
+  std::ofstream(notAFolder) << "x";
+  const QString file = QString::fromStdString(notAFolder) + "/shared.png";
+  window->platePanel()->SetFileChooser(
+      [&](const QString&) -> std::optional<QString> { return file; });
+  QGuiApplication::clipboard()->clear();
+  state.shortlist().Star("浙A88888"_gbk);
+  window->shareButton()->click();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0], Ui("温馨提示：|收藏图片未能保存到") + file + Ui("；图片已复制到剪贴板。"));
+  EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+  QTest::qWait(100);
+  EXPECT_FALSE(window->logBox()->toPlainText().contains(Ui("收藏图片已保存到")));
 }
 
 }  // namespace
